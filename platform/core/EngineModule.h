@@ -1,0 +1,31 @@
+#pragma once
+
+namespace platform {
+
+class Engine;
+
+/// A subsystem that plugs into the frame (physics, interface, audio, renderer...). Each hook runs
+/// at a fixed point of Engine::step; modules run in the order they were added.
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+
+    /// Step 1, after input: interface hit tests and presses.
+    virtual void beginFrame(Engine&) {}
+    /// Step 2, once per fixed step after the components' fixedUpdate.
+    virtual void fixedStep(Engine&) {}
+    /// Step 3/4, after update and the scheduler (animation, audio bookkeeping).
+    virtual void afterUpdate(Engine&) {}
+    /// Step 5, after lateUpdate: the immediate-mode interface pass.
+    virtual void gui(Engine&) {}
+    /// Step 6, after destroys and scene changes.
+    virtual void endFrame(Engine&) {}
+    /// Step 7, window mode only.
+    virtual void render(Engine&) {}
+    /// Before the current scene's objects are destroyed by a scene change.
+    virtual void sceneUnloading(Engine&) {}
+    /// After a new scene's objects have woken.
+    virtual void sceneLoaded(Engine&) {}
+};
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace platform {
+
+/// Keys the game listens to. Back is Escape on a desktop and the Back key on a phone.
+enum class Key : std::uint8_t {
+    Unknown,
+    Back,
+    Up,
+    Down,
+    Left,
+    Right,
+    Space,
+    Enter,
+    Tab,
+    Shift,
+    Control,
+    F12,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Count
+};
+
+/// "Escape", "Back", "Up", "W", "Space", "F12", "7" ... as play scripts write them.
+std::optional<Key> keyFromName(std::string_view name);
+std::string_view keyName(Key key);
+
+enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended, Canceled };
+
+/// One finger on the screen, in screen pixels with the origin at the bottom left.
+struct Touch {
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    glm::vec2 position{0};
+    glm::vec2 deltaPosition{0};
+};
+
+/// Keys, pointer and touches as they stand in the current frame. Events arrive in a queue
+/// (from the window, the harness or a play script) and are applied at the start of a frame, so a
+/// key that goes down and up between two frames still shows as down for one frame.
+class Input {
+public:
+    Input();
+
+    // Queries for the current frame.
+    bool getKey(Key key) const { return held_[index(key)]; }
+    bool getKeyDown(Key key) const { return down_[index(key)]; }
+    bool getKeyUp(Key key) const { return up_[index(key)]; }
+    const std::vector<Touch>& touches() const { return touches_; }
+    std::size_t touchCount() const { return touches_.size(); }
+    /// The pointer (mouse, or the first finger), in screen pixels from the bottom left.
+    glm::vec2 pointerPosition() const { return pointer_; }
+    bool pointerHeld() const { return pointerHeld_; }
+    bool pointerDown() const { return pointerDown_; }
+    bool pointerUp() const { return pointerUp_; }
+
+    /// Screen size in pixels; 1920 x 1080 without a window.
+    glm::ivec2 screenSize() const { return screen_; }
+    void setScreenSize(glm::ivec2 size) { screen_ = size; }
+
+    // Event queue, applied at the next beginFrame().
+    void queueKey(Key key, bool down);
+    void queueTouch(int id, TouchPhase phase, glm::vec2 position);
+    void queuePointer(glm::vec2 position, std::optional<bool> buttonDown);
+
+    /// Frame step 1: this frame's downs and ups replace the last frame's.
+    void beginFrame();
+    /// Forgets everything held (focus lost, scene tests starting over).
+    void reset();
+
+private:
+    static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
+
+    struct Event {
+        enum Kind { KeyEvent, TouchEvent, PointerEvent } kind = KeyEvent;
+        Key key = Key::Unknown;
+        bool down = false;
+        int id = 0;
+        TouchPhase phase = TouchPhase::Began;
+        glm::vec2 position{0};
+        std::optional<bool> button;
+    };
+
+    static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
+    std::array<bool, kKeys> held_{};
+    std::array<bool, kKeys> down_{};
+    std::array<bool, kKeys> up_{};
+    std::vector<Touch> touches_;
+    std::vector<Event> queue_;
+    glm::vec2 pointer_{0};
+    bool pointerHeld_ = false;
+    bool pointerDown_ = false;
+    bool pointerUp_ = false;
+    glm::ivec2 screen_{1920, 1080};
+};
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#include "helpers/TestEngine.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "helpers/Recorder.h"
+#include "services/GameTypes.h"
+
+namespace test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mp-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    path_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+TestEngine::TestEngine(std::filesystem::path content) {
+    game::registerGameTypes();
+    Recorder::registerType();
+    platform::Log::setEcho(std::getenv("MP_TEST_ECHO") != nullptr);
+    logStart_ = platform::Log::capturedTotal();
+    platform::EngineOptions options;
+    options.contentDir = std::move(content);
+    options.dataDir = data_.path();
+    options.headless = true;
+    engine_ = std::make_unique<platform::Engine>(options);
+}
+
+TestEngine::~TestEngine() { engine_.reset(); }
+
+void TestEngine::load(const std::string& scene) {
+    std::string error;
+    ASSERT_TRUE(engine_->scenes().loadNow(scene, error)) << error;
+}
+
+bool TestEngine::logged(const std::string& text) const {
+    return platform::Log::contains(text, logStart_);
+}
+
+std::string TestEngine::lastError() const {
+    std::string last;
+    for (const auto& line : platform::Log::capturedSince(logStart_)) {
+        if (line.level == platform::LogLevel::Error) {
+            last = line.text;
+        }
+    }
+    return last;
+}
+
+}  // namespace test

@@ -544,21 +544,22 @@ TEST(PrefsTest, RefusedWriteStaysInMemoryAndIsSavedLater) {
               (std::vector<std::pair<std::string, int>>{{"after", 3}, {"during", 2}}));
 }
 
-// Writes in a child process until it dies; exits only on a failure (with a code saying which).
-[[noreturn]] void writeUntilKilled(const fs::path& file, int ackFd, const std::string& prefix) {
+// Writes in a child process until it is killed: each value under its own key, then the counter,
+// then the acknowledgement. Exits only on a failure, with a code saying which.
+[[noreturn]] void writeUntilKilled(const fs::path& file, int ackFd) {
     Log::setEcho(false);
-    std::size_t errorsBefore = Log::capturedTotal();
+    const std::size_t linesBefore = Log::capturedTotal();
     std::unique_ptr<Prefs> prefs = Prefs::open(file);
-    if (!prefs->persistent() || Log::capturedTotal() != errorsBefore) {
+    if (!prefs->persistent() || Log::capturedTotal() != linesBefore) {
         ::_exit(2);
     }
-    for (int value = prefs->getInt(prefix + "counter", -1) + 1; value < INT_MAX; ++value) {
-        prefs->setInt(prefix + "ack/" + std::to_string(value), value);
-        prefs->setInt(prefix + "counter", value);
-        if (Log::capturedTotal() != errorsBefore) {
-            ::_exit(3);
+    for (int value = prefs->getInt("counter", -1) + 1; value < INT_MAX; ++value) {
+        prefs->setInt("ack/" + std::to_string(value), value);
+        prefs->setInt("counter", value);
+        if (Log::capturedTotal() != linesBefore) {
+            ::_exit(3);  // a write failed and was only kept in memory
         }
-        if (ackFd >= 0 && ::write(ackFd, &value, sizeof value) != sizeof value) {
+        if (::write(ackFd, &value, sizeof value) != sizeof value) {
             ::_exit(4);
         }
     }
@@ -591,7 +592,7 @@ TEST(PrefsTest, AcknowledgedWritesSurviveSigkill) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(fds[0]);
-            writeUntilKilled(file, fds[1], "");
+            writeUntilKilled(file, fds[1]);
         }
         ::close(fds[1]);
 
@@ -632,36 +633,41 @@ TEST(PrefsTest, AcknowledgedWritesSurviveSigkill) {
     EXPECT_TRUE(movedAsideCopies(dir.path()).empty());
 }
 
+// Both processes open the store while it does not exist yet, the hardest moment: each may hold
+// a lock the other needs. Several rounds, because the overlap differs each time.
 TEST(PrefsTest, TwoProcessesShareOneFile) {
-    TempDir dir;
-    const fs::path file = dir / "prefs.db";
-    constexpr int kWrites = 300;
-    auto writeMany = [&](const std::string& prefix) {
-        std::size_t since = Log::capturedTotal();
-        std::unique_ptr<Prefs> prefs = Prefs::open(file);
-        for (int i = 0; i < kWrites; ++i) {
-            prefs->setInt(prefix + std::to_string(i), i);
+    constexpr int kWrites = 200;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        const fs::path file = dir / "prefs.db";
+        auto writeMany = [&](const std::string& prefix) {
+            std::size_t since = Log::capturedTotal();
+            std::unique_ptr<Prefs> prefs = Prefs::open(file);
+            for (int i = 0; i < kWrites; ++i) {
+                prefs->setInt(prefix + std::to_string(i), i);
+            }
+            return prefs->persistent() && Log::capturedTotal() == since;
+        };
+
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::setEcho(false);
+            ::_exit(writeMany("child/") ? 0 : 1);
         }
-        return prefs->persistent() && Log::capturedTotal() == since;
-    };
+        bool parentOk = writeMany("parent/");
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(parentOk);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
 
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Log::setEcho(false);
-        ::_exit(writeMany("child/") ? 0 : 1);
+        std::unique_ptr<Prefs> prefs = Prefs::open(file);
+        EXPECT_EQ(prefs->all().size(), 2u * kWrites);
+        EXPECT_EQ(prefs->getInt("child/" + std::to_string(kWrites - 1)), kWrites - 1);
+        EXPECT_EQ(prefs->getInt("parent/" + std::to_string(kWrites - 1)), kWrites - 1);
     }
-    bool parentOk = writeMany("parent/");
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(parentOk);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-
-    std::unique_ptr<Prefs> prefs = Prefs::open(file);
-    EXPECT_EQ(prefs->all().size(), 2u * kWrites);
-    EXPECT_EQ(prefs->getInt("child/" + std::to_string(kWrites - 1)), kWrites - 1);
-    EXPECT_EQ(prefs->getInt("parent/" + std::to_string(kWrites - 1)), kWrites - 1);
 }
 
 }  // namespace

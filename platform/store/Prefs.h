@@ -62,7 +62,7 @@ public:
 
     /// Stores `value` under `key`; durable on disk when this returns. When the disk refuses the
     /// write (full, read-only, locked by another process past the busy timeout) the value is
-    /// kept in memory, one error line is logged, and later writes retry it.
+    /// kept in memory, one error line is logged for the whole outage, and later writes retry it.
     void setInt(std::string_view key, int value);
 
     bool hasKey(std::string_view key) const;

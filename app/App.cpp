@@ -1,12 +1,223 @@
 #include "app/App.h"
 
+#include <unistd.h>
+
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/script/ScriptRunner.h"
+#include "platform/store/DataFolder.h"
+#include "services/GameTypes.h"
 
 namespace game {
+namespace {
 
-int runApp(int, char**) {
-    std::puts("moto-pursuit");
-    return 0;
+constexpr const char* kUsage =
+    "Usage: moto-pursuit [options]\n"
+    "\n"
+    "  --help              show this text and exit\n"
+    "  --headless          run without a window (no drawing, silent sound)\n"
+    "  --scene NAME        start in this scene (a name or a build index) instead of the first\n"
+    "  --script FILE       run a play script and exit: 0 when every expect held, 1 otherwise\n"
+    "  --data-dir DIR      keep progress, logs and the event log in DIR\n"
+    "                      (default: $XDG_DATA_HOME/moto-pursuit)\n"
+    "  --frames N          stop after N frames\n"
+    "  --screenshot FILE   save a PNG of the last frame (with --frames) and exit\n"
+    "  --fullscreen        open the window full screen\n"
+    "  --size WxH          window size in pixels (default 1280x720)\n"
+    "  --content DIR       read scenes and assets from DIR (default: the game's content folder)\n";
+
+struct Flags {
+    bool help = false;
+    bool headless = false;
+    bool fullscreen = false;
+    std::string scene;
+    std::string script;
+    std::string dataDir;
+    std::string screenshot;
+    std::string content;
+    long frames = -1;
+    int width = 1280;
+    int height = 720;
+};
+
+bool parseInt(std::string_view s, long& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// Returns an error line, or nothing when the flags are good.
+std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](const char* flag) -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                return std::nullopt;
+            }
+            (void)flag;
+            return std::string(argv[++i]);
+        };
+        auto missing = [&](std::string_view flag) {
+            return "moto-pursuit: " + std::string(flag) + " needs a value (see --help)";
+        };
+        if (a == "--help" || a == "-h") {
+            f.help = true;
+        } else if (a == "--headless") {
+            f.headless = true;
+        } else if (a == "--fullscreen") {
+            f.fullscreen = true;
+        } else if (a == "--scene" || a == "--script" || a == "--data-dir" ||
+                   a == "--screenshot" || a == "--content") {
+            auto v = value(argv[i]);
+            if (!v || v->empty()) {
+                return missing(a);
+            }
+            (a == "--scene"        ? f.scene
+             : a == "--script"     ? f.script
+             : a == "--data-dir"   ? f.dataDir
+             : a == "--screenshot" ? f.screenshot
+                                   : f.content) = *v;
+        } else if (a == "--frames") {
+            auto v = value("--frames");
+            if (!v) {
+                return missing(a);
+            }
+            if (!parseInt(*v, f.frames) || f.frames < 0) {
+                return "moto-pursuit: --frames needs a whole number of frames, got \"" + *v + "\"";
+            }
+        } else if (a == "--size") {
+            auto v = value("--size");
+            if (!v) {
+                return missing(a);
+            }
+            std::size_t x = v->find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !parseInt(std::string_view(*v).substr(0, x), w) ||
+                !parseInt(std::string_view(*v).substr(x + 1), h) || w < 64 || h < 64 ||
+                w > 16384 || h > 16384) {
+                return "moto-pursuit: --size needs WIDTHxHEIGHT, e.g. 1280x720, got \"" + *v + "\"";
+            }
+            f.width = static_cast<int>(w);
+            f.height = static_cast<int>(h);
+        } else {
+            return "moto-pursuit: unknown option \"" + std::string(a) + "\" (see --help)";
+        }
+    }
+    if (!f.screenshot.empty() && f.headless) {
+        return std::string("moto-pursuit: --screenshot needs a window; drop --headless");
+    }
+    return std::nullopt;
+}
+
+// Where the scenes and assets are: a flag, then the folder beside an installed binary, then the
+// source tree the binary was built from.
+std::filesystem::path findContent(const std::string& flag) {
+    if (!flag.empty()) {
+        return flag;
+    }
+    if (const char* env = std::getenv("MP_CONTENT_DIR"); env && *env) {
+        return env;
+    }
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (auto candidate : {exe.parent_path() / "content", exe.parent_path() / ".." / "content",
+                               exe.parent_path() / ".." / "share" / "moto-pursuit" / "content"}) {
+            if (std::filesystem::exists(candidate / "registry.json", ec)) {
+                return candidate;
+            }
+        }
+    }
+    return std::filesystem::path(MP_SOURCE_DIR) / "content";
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    Flags flags;
+    if (auto error = parseFlags(argc, argv, flags)) {
+        std::cerr << *error << "\n";
+        return 2;
+    }
+    if (flags.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::filesystem::path content = findContent(flags.content);
+    if (!std::filesystem::exists(content / "registry.json")) {
+        std::cerr << "moto-pursuit: no game content in " << content.string()
+                  << " (registry.json is missing)\n";
+        return 2;
+    }
+    if (!flags.script.empty() && !std::filesystem::is_regular_file(flags.script)) {
+        std::cerr << "moto-pursuit: cannot read the script " << flags.script << "\n";
+        return 2;
+    }
+    std::string dataError;
+    auto data = platform::DataFolder::open(flags.dataDir, &dataError);
+    if (!data) {
+        // Playing on without a place to keep progress would lose it silently.
+        std::cerr << "moto-pursuit: " << dataError << "\n";
+        return 2;
+    }
+    if (flags.headless || !flags.script.empty()) {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+
+    platform::registerPlatformTypes();
+    registerGameTypes();
+
+    platform::EngineOptions options;
+    options.contentDir = content;
+    options.dataDir = data->path();
+    options.headless = flags.headless || !flags.script.empty();
+    platform::Engine engine(options);
+    platform::installPlatformModules(engine);
+    if (engine.scenes().sceneCount() == 0) {
+        std::cerr << "moto-pursuit: the scene list " << (content / "registry.json").string()
+                  << " is empty or broken (see the log above)\n";
+        return 2;
+    }
+
+    if (!flags.script.empty()) {
+        platform::ScriptRunner runner(engine, std::cout);
+        platform::installScriptCommands(engine, runner);
+        if (!flags.scene.empty()) {
+            std::string error;
+            if (!engine.scenes().loadNow(flags.scene, error)) {
+                std::cerr << "moto-pursuit: " << error << "\n";
+                return 2;
+            }
+        }
+        return runner.runFile(flags.script);
+    }
+
+    std::string start = flags.scene.empty() ? "0" : flags.scene;
+    std::string error;
+    if (!engine.scenes().loadNow(start, error)) {
+        std::cerr << "moto-pursuit: " << error << "\n";
+        return 2;
+    }
+    if (options.headless) {
+        for (long frame = 0; flags.frames < 0 || frame < flags.frames; ++frame) {
+            engine.step();
+            if (engine.quitRequested()) {
+                break;
+            }
+        }
+        return 0;
+    }
+    std::cerr << "moto-pursuit: window mode is not built yet; use --headless\n";
+    return 2;
 }
 
 }  // namespace game

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace platform {
+
+class Engine;
+class ScriptRunner;
+
+/// Registers every engine-side component type (interface, audio, ads, analytics...). Idempotent.
+void registerPlatformTypes();
+/// Adds the standard modules to a new engine, in frame order (interface first, so presses land
+/// before the game's updates).
+void installPlatformModules(Engine& engine);
+/// Adds the play-script commands that need those modules (press, tap, ads, expect sound...).
+void installScriptCommands(Engine& engine, ScriptRunner& runner);
+
+}  // namespace platform

@@ -1,0 +1,603 @@
+#include "platform/script/ScriptRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/store/Prefs.h"
+
+namespace platform {
+namespace {
+
+// Resolves paths in `set` values against the live world.
+class WorldContext final : public ValueContext {
+public:
+    explicit WorldContext(Engine& e) : engine_(e) {}
+    SceneObject* findObject(std::string_view path, std::string& error) override {
+        if (SceneObject* o = engine_.world().findPath(path)) {
+            return o;
+        }
+        if (SceneObject* o = engine_.world().find(path)) {
+            return o;
+        }
+        error = "no object \"" + std::string(path) + "\"";
+        return nullptr;
+    }
+    std::shared_ptr<const Template> findTemplate(std::string_view name,
+                                                 std::string& error) override {
+        return engine_.templates().get(name, error);
+    }
+
+private:
+    Engine& engine_;
+};
+
+bool parseDouble(const std::string& s, double& out) {
+    if (s.empty()) {
+        return false;
+    }
+    const char* b = s.data();
+    if (*b == '+') {
+        ++b;
+    }
+    auto r = std::from_chars(b, s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+SceneObject* findObject(Engine& e, const std::string& path) {
+    if (SceneObject* o = e.world().findPath(path)) {
+        return o;
+    }
+    return e.world().find(path);
+}
+
+// "GameSetup.timePassed" -> type and member.
+bool splitMember(const std::string& word, const TypeDesc*& type, std::string& member,
+                 std::string& error) {
+    std::size_t dot = word.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == word.size()) {
+        error = "expected Type.member, got \"" + word + "\"";
+        return false;
+    }
+    type = TypeRegistry::instance().find(word.substr(0, dot));
+    if (type == nullptr) {
+        error = "no type \"" + word.substr(0, dot) + "\"";
+        return false;
+    }
+    member = word.substr(dot + 1);
+    return true;
+}
+
+bool componentOf(Engine& e, const std::string& path, const TypeDesc& type, Component*& out,
+                 std::string& error) {
+    SceneObject* o = findObject(e, path);
+    if (o == nullptr) {
+        error = "no object \"" + path + "\"";
+        return false;
+    }
+    out = o->getComponent(type);
+    if (out == nullptr) {
+        error = "\"" + path + "\" has no " + type.name();
+        return false;
+    }
+    return true;
+}
+
+Arg argFromWord(const std::string& w) { return Arg(w); }
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
+    installBuiltins();
+}
+
+void ScriptRunner::addCommand(const std::string& name, Command command) {
+    commands_[name] = std::move(command);
+}
+
+void ScriptRunner::addExpectation(const std::string& kind, Expectation expectation) {
+    expectations_[kind] = std::move(expectation);
+}
+
+bool ScriptRunner::tokenize(const std::string& line, std::vector<std::string>& words) {
+    words.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) {
+            ++i;
+        }
+        if (i >= line.size()) {
+            break;
+        }
+        if (line[i] == '#') {
+            break;
+        }
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size()) {
+                    word.push_back(line[i++]);
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    word.push_back(c);
+                }
+            }
+            if (!closed) {
+                return false;
+            }
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+                word.push_back(line[i++]);
+            }
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
+bool ScriptRunner::compare(const std::string& seen, const std::string& op,
+                           const std::string& wanted, bool& ok, std::string& error) {
+    double a = 0, b = 0;
+    bool numbers = parseDouble(seen, a) && parseDouble(wanted, b);
+    if (numbers) {
+        // Values shown with float precision compare equal to the number a script writes.
+        double tolerance = 1e-5 * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
+        bool eq = std::fabs(a - b) <= tolerance;
+        if (op == "==") ok = eq;
+        else if (op == "!=") ok = !eq;
+        else if (op == "<") ok = a < b && !eq;
+        else if (op == "<=") ok = a < b || eq;
+        else if (op == ">") ok = a > b && !eq;
+        else if (op == ">=") ok = a > b || eq;
+        else {
+            error = "unknown comparison \"" + op + "\" (use == != < <= > >=)";
+            return false;
+        }
+        return true;
+    }
+    if (op == "==") {
+        ok = seen == wanted;
+    } else if (op == "!=") {
+        ok = seen != wanted;
+    } else if (op == "<" || op == "<=" || op == ">" || op == ">=") {
+        error = "\"" + seen + "\" and \"" + wanted + "\" are not both numbers";
+        return false;
+    } else {
+        error = "unknown comparison \"" + op + "\" (use == != < <= > >=)";
+        return false;
+    }
+    return true;
+}
+
+int ScriptRunner::runFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        out_ << file.string() << ": cannot read the script\n";
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return runText(text.str(), file.string());
+}
+
+int ScriptRunner::runText(const std::string& text, const std::string& name) {
+    name_ = name;
+    logStart_ = Log::capturedTotal();
+    // Read the whole script first: a typo on line 40 should not surface after a minute of play.
+    std::vector<Line> lines;
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.pop_back();
+        }
+        Line line{number, raw, {}};
+        if (!tokenize(raw, line.words)) {
+            out_ << name_ << ":" << number << ": unterminated quote: " << raw << "\n";
+            return 2;
+        }
+        if (line.words.empty()) {
+            continue;
+        }
+        const std::string& cmd = line.words[0];
+        if (cmd != "expect" && !commands_.contains(cmd)) {
+            out_ << name_ << ":" << number << ": unknown command \"" << cmd << "\"\n";
+            return 2;
+        }
+        if (cmd == "expect" && (line.words.size() < 2 || !expectations_.contains(line.words[1]))) {
+            out_ << name_ << ":" << number << ": unknown expectation \""
+                 << (line.words.size() > 1 ? line.words[1] : "") << "\"\n";
+            return 2;
+        }
+        lines.push_back(std::move(line));
+    }
+    int failures = 0;
+    for (const Line& line : lines) {
+        bool failed = false;
+        if (!execute(line, failed)) {
+            return 2;
+        }
+        if (failed) {
+            ++failures;
+        }
+        if (engine_.quitRequested()) {
+            break;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+bool ScriptRunner::execute(const Line& line, bool& expectationFailed) {
+    const std::vector<std::string>& w = line.words;
+    std::string error;
+    if (w[0] == "expect") {
+        Verdict verdict;
+        std::vector<std::string> args(w.begin() + 2, w.end());
+        if (!expectations_[w[1]](args, verdict, error)) {
+            out_ << name_ << ":" << line.number << ": " << line.text << ": " << error << "\n";
+            return false;
+        }
+        if (verdict.held) {
+            return true;
+        }
+        out_ << name_ << ":" << line.number << ": " << line.text << ": saw " << verdict.seen
+             << "\n";
+        expectationFailed = true;
+        return true;
+    }
+    std::vector<std::string> args(w.begin() + 1, w.end());
+    if (!commands_[w[0]](args, error)) {
+        out_ << name_ << ":" << line.number << ": " << line.text << ": " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+void ScriptRunner::installBuiltins() {
+    Engine& e = engine_;
+    auto need = [](const std::vector<std::string>& a, std::size_t n, const char* usage,
+                   std::string& error) {
+        if (a.size() != n) {
+            error = std::string("usage: ") + usage;
+            return false;
+        }
+        return true;
+    };
+
+    addCommand("scene", [&e, need](const auto& a, std::string& error) {
+        if (!need(a, 1, "scene NAME|INDEX", error)) {
+            return false;
+        }
+        std::size_t before = Log::capturedTotal();
+        const std::string& target = a[0];
+        bool digits = !target.empty() &&
+                      target.find_first_not_of("0123456789") == std::string::npos;
+        if (digits) {
+            e.scenes().loadScene(std::stoi(target));
+        } else {
+            e.scenes().loadScene(std::string_view(target));
+        }
+        if (!e.scenes().loadPending()) {
+            error = "the scene was refused";
+            for (const auto& l : Log::capturedSince(before)) {
+                if (l.level == LogLevel::Error) {
+                    error = l.text;
+                }
+            }
+            return false;
+        }
+        e.step();  // the load takes effect at the end of this frame
+        bool arrived = digits ? e.scenes().currentBuildIndex() == std::stoi(target)
+                              : e.scenes().currentName() == target;
+        if (!arrived) {
+            error = "the scene did not load";
+            for (const auto& l : Log::capturedSince(before)) {
+                if (l.level == LogLevel::Error) {
+                    error = l.text;
+                }
+            }
+            return false;
+        }
+        return true;
+    });
+
+    auto keyCommand = [&e](const std::string& name, std::optional<Key>& key, std::string& error) {
+        key = keyFromName(name);
+        if (!key) {
+            error = "unknown key \"" + name + "\"";
+            return false;
+        }
+        (void)e;
+        return true;
+    };
+    addCommand("key", [&e, need, keyCommand](const auto& a, std::string& error) {
+        std::optional<Key> key;
+        if (!need(a, 1, "key NAME", error) || !keyCommand(a[0], key, error)) {
+            return false;
+        }
+        e.input().queueKey(*key, true);
+        e.step();
+        e.input().queueKey(*key, false);
+        return true;
+    });
+    addCommand("hold", [&e, need, keyCommand](const auto& a, std::string& error) {
+        std::optional<Key> key;
+        double seconds = 0;
+        if (!need(a, 2, "hold KEY SECONDS", error) || !keyCommand(a[0], key, error)) {
+            return false;
+        }
+        if (!parseDouble(a[1], seconds) || seconds < 0) {
+            error = "hold needs a number of seconds, got \"" + a[1] + "\"";
+            return false;
+        }
+        e.input().queueKey(*key, true);
+        e.runFor(seconds);
+        e.input().queueKey(*key, false);
+        return true;
+    });
+    addCommand("wait", [&e, need](const auto& a, std::string& error) {
+        double seconds = 0;
+        if (!need(a, 1, "wait SECONDS", error)) {
+            return false;
+        }
+        if (!parseDouble(a[0], seconds) || seconds < 0) {
+            error = "wait needs a number of seconds, got \"" + a[0] + "\"";
+            return false;
+        }
+        e.runFor(seconds);
+        return true;
+    });
+    addCommand("frames", [&e, need](const auto& a, std::string& error) {
+        double n = 0;
+        if (!need(a, 1, "frames N", error)) {
+            return false;
+        }
+        if (!parseDouble(a[0], n) || n < 0 || std::floor(n) != n) {
+            error = "frames needs a whole number, got \"" + a[0] + "\"";
+            return false;
+        }
+        for (long i = 0; i < static_cast<long>(n); ++i) {
+            e.step();
+        }
+        return true;
+    });
+    addCommand("call", [&e](const auto& a, std::string& error) {
+        if (a.size() != 2 && a.size() != 3) {
+            error = "usage: call PATH Type.operation [ARGUMENT]";
+            return false;
+        }
+        const TypeDesc* type = nullptr;
+        std::string opName;
+        Component* c = nullptr;
+        if (!splitMember(a[1], type, opName, error) || !componentOf(e, a[0], *type, c, error)) {
+            return false;
+        }
+        const OperationDesc* op = c->typeDesc().findOperation(opName);
+        if (op == nullptr) {
+            error = type->name() + " has no operation \"" + opName + "\"";
+            return false;
+        }
+        Arg in;
+        if (a.size() == 3) {
+            if (op->param == ArgKind::Object) {
+                SceneObject* target = findObject(e, a[2]);
+                if (target == nullptr && a[2] != "null") {
+                    error = "no object \"" + a[2] + "\"";
+                    return false;
+                }
+                in = Ref<SceneObject>(target);
+            } else {
+                in = argFromWord(a[2]);
+            }
+        } else if (op->param != ArgKind::None) {
+            error = type->name() + "." + opName + " takes " + describe(op->param);
+            return false;
+        }
+        Arg converted;
+        if (!convertArg(in, op->param, converted, error)) {
+            error = type->name() + "." + opName + " " + error;
+            return false;
+        }
+        World::guarded(*c, op->name.c_str(), [&] { op->call(*c, converted); });
+        return true;
+    });
+    addCommand("send", [&e](const auto& a, std::string& error) {
+        if (a.size() != 2 && a.size() != 3) {
+            error = "usage: send PATH MESSAGE [ARGUMENT]";
+            return false;
+        }
+        SceneObject* o = findObject(e, a[0]);
+        if (o == nullptr) {
+            error = "no object \"" + a[0] + "\"";
+            return false;
+        }
+        if (e.sendMessage(*o, a[1], a.size() == 3 ? argFromWord(a[2]) : Arg{}) == 0) {
+            error = "\"" + a[1] + "\" reached no component of \"" + a[0] + "\"";
+            return false;
+        }
+        return true;
+    });
+    addCommand("set", [&e, need](const auto& a, std::string& error) {
+        if (!need(a, 3, "set PATH Type.field VALUE", error)) {
+            return false;
+        }
+        const TypeDesc* type = nullptr;
+        std::string fieldName;
+        Component* c = nullptr;
+        if (!splitMember(a[1], type, fieldName, error) || !componentOf(e, a[0], *type, c, error)) {
+            return false;
+        }
+        const FieldDesc* f = c->typeDesc().findField(fieldName);
+        if (f == nullptr) {
+            f = c->typeDesc().findStatic(fieldName);
+        }
+        if (f == nullptr) {
+            error = type->name() + " has no field \"" + fieldName + "\"";
+            return false;
+        }
+        WorldContext ctx(e);
+        if (!f->codec->fromText(f->address(c), a[2], ctx, error)) {
+            error = type->name() + "." + fieldName + " " + error;
+            return false;
+        }
+        return true;
+    });
+    addCommand("set-static", [&e, need](const auto& a, std::string& error) {
+        if (!need(a, 2, "set-static Type.field VALUE", error)) {
+            return false;
+        }
+        const FieldDesc* f = TypeRegistry::instance().findStatic(a[0]);
+        if (f == nullptr) {
+            error = "no static value \"" + a[0] + "\"";
+            return false;
+        }
+        WorldContext ctx(e);
+        if (!f->codec->fromText(f->address(nullptr), a[1], ctx, error)) {
+            error = a[0] + " " + error;
+            return false;
+        }
+        return true;
+    });
+    addCommand("pref", [&e, need](const auto& a, std::string& error) {
+        if (!need(a, 2, "pref KEY VALUE", error)) {
+            return false;
+        }
+        double v = 0;
+        if (!parseDouble(a[1], v) || std::floor(v) != v || std::fabs(v) > 2147483647.0) {
+            error = "prefs hold whole numbers, got \"" + a[1] + "\"";
+            return false;
+        }
+        e.prefs().setInt(a[0], static_cast<int>(v));
+        return true;
+    });
+
+    addExpectation("pref", [&e](const auto& a, Verdict& verdict, std::string& error) {
+        if (a.size() != 3) {
+            error = "usage: expect pref KEY OP VALUE";
+            return false;
+        }
+        std::string value = std::to_string(e.prefs().getInt(a[0]));
+        bool ok = false;
+        if (!compare(value, a[1], a[2], ok, error)) {
+            return false;
+        }
+        verdict = {ok, value};
+        return true;
+    });
+    addExpectation("field", [&e](const auto& a, Verdict& verdict, std::string& error) {
+        if (a.size() != 4) {
+            error = "usage: expect field PATH Type.field OP VALUE";
+            return false;
+        }
+        const TypeDesc* type = nullptr;
+        std::string fieldName;
+        if (!splitMember(a[1], type, fieldName, error)) {
+            return false;
+        }
+        Component* c = nullptr;
+        std::string missing;
+        if (!componentOf(e, a[0], *type, c, missing)) {
+            verdict = {false, missing};
+            return true;
+        }
+        const FieldDesc* f = c->typeDesc().findField(fieldName);
+        if (f == nullptr) {
+            f = c->typeDesc().findStatic(fieldName);
+        }
+        if (f == nullptr) {
+            error = type->name() + " has no field \"" + fieldName + "\"";
+            return false;
+        }
+        std::string value = f->codec->toText(f->address(c));
+        bool ok = false;
+        if (!compare(value, a[2], a[3], ok, error)) {
+            return false;
+        }
+        verdict = {ok, value};
+        return true;
+    });
+    addExpectation("static", [](const auto& a, Verdict& verdict, std::string& error) {
+        if (a.size() != 3) {
+            error = "usage: expect static Type.field OP VALUE";
+            return false;
+        }
+        const FieldDesc* f = TypeRegistry::instance().findStatic(a[0]);
+        if (f == nullptr) {
+            error = "no static value \"" + a[0] + "\"";
+            return false;
+        }
+        std::string value = f->codec->toText(f->address(nullptr));
+        bool ok = false;
+        if (!compare(value, a[1], a[2], ok, error)) {
+            return false;
+        }
+        verdict = {ok, value};
+        return true;
+    });
+    for (bool wantActive : {true, false}) {
+        addExpectation(wantActive ? "active" : "inactive",
+                       [&e, wantActive](const auto& a, Verdict& verdict,
+                                                 std::string& error) {
+                           if (a.size() != 1) {
+                               error = "usage: expect active|inactive PATH";
+                               return false;
+                           }
+                           SceneObject* o = findObject(e, a[0]);
+                           if (o == nullptr) {
+                               verdict = {false, "no object \"" + a[0] + "\""};
+                               return true;
+                           }
+                           bool active = o->activeInHierarchy();
+                           verdict = {active == wantActive, active ? "active" : "inactive"};
+                           return true;
+                       });
+    }
+    addExpectation("scene", [&e](const auto& a, Verdict& verdict, std::string& error) {
+        if (a.size() != 1) {
+            error = "usage: expect scene NAME|INDEX";
+            return false;
+        }
+        bool digits = !a[0].empty() && a[0].find_first_not_of("0123456789") == std::string::npos;
+        std::string current = digits ? std::to_string(e.scenes().currentBuildIndex())
+                                     : e.scenes().currentName();
+        verdict = {current == a[0], "scene " + (current.empty() ? "(none)" : current)};
+        return true;
+    });
+    addExpectation("log", [this](const auto& a, Verdict& verdict, std::string& error) {
+        if (a.size() != 1) {
+            error = "usage: expect log \"TEXT\"";
+            return false;
+        }
+        verdict = {Log::contains(a[0], logStart_), "no such log line"};
+        return true;
+    });
+    addExpectation("eventlog", [&e](const auto& a, Verdict& verdict,
+                                             std::string& error) {
+        if (a.size() != 1) {
+            error = "usage: expect eventlog \"TEXT\"";
+            return false;
+        }
+        std::ifstream in(e.dataDir() / "EventLog.txt");
+        std::string line;
+        bool found = false;
+        while (in && std::getline(in, line)) {
+            found = found || line.find(a[0]) != std::string::npos;
+        }
+        verdict = {found, in.is_open() || found ? "no such line in EventLog.txt"
+                                                     : "no EventLog.txt"};
+        return true;
+    });
+}
+
+}  // namespace platform

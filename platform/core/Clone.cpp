@@ -15,16 +15,36 @@ struct HandleHash {
     }
 };
 
+// Most copied trees are a handful of objects: a flat list beats a hash map until it grows.
 class MapRemap final : public Remap {
 public:
     Handle map(Handle original) const override {
-        auto it = map_.find(original);
-        return it == map_.end() ? original : it->second;
+        if (!index_.empty()) {
+            auto it = index_.find(original);
+            return it == index_.end() ? original : it->second;
+        }
+        for (const auto& [from, to] : pairs_) {
+            if (from == original) {
+                return to;
+            }
+        }
+        return original;
     }
-    void add(Handle from, Handle to) { map_.emplace(from, to); }
+    void add(Handle from, Handle to) {
+        pairs_.emplace_back(from, to);
+        if (pairs_.size() == kFlatLimit) {
+            for (const auto& [f, t] : pairs_) {
+                index_.emplace(f, t);
+            }
+        } else if (pairs_.size() > kFlatLimit) {
+            index_.emplace(from, to);
+        }
+    }
 
 private:
-    std::unordered_map<Handle, Handle, HandleHash> map_;
+    static constexpr std::size_t kFlatLimit = 48;
+    std::vector<std::pair<Handle, Handle>> pairs_;
+    std::unordered_map<Handle, Handle, HandleHash> index_;
 };
 
 struct Pair {

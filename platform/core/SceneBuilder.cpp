@@ -1,6 +1,7 @@
 #include "platform/core/SceneBuilder.h"
 
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "platform/core/Clone.h"
 #include "platform/core/Component.h"
@@ -486,15 +487,21 @@ public:
         std::string_view first = path.substr(0, slash);
         std::string_view rest =
             slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        for (SceneObject* root : roots_) {
-            if (root->name() != first) {
-                continue;
+        if (rootIndex_.empty()) {
+            // Scenes hold thousands of roots; look-ups by name must not walk them all.
+            for (SceneObject* root : roots_) {
+                rootIndex_[root->name()].push_back(root);
             }
-            if (rest.empty()) {
-                return root;
-            }
-            if (SceneObject* o = root->find(rest)) {
-                return o;
+        }
+        auto it = rootIndex_.find(std::string(first));
+        if (it != rootIndex_.end()) {
+            for (SceneObject* root : it->second) {
+                if (rest.empty()) {
+                    return root;
+                }
+                if (SceneObject* o = root->find(rest)) {
+                    return o;
+                }
             }
         }
         error = "reference to a missing object \"" + std::string(path) + "\"";
@@ -515,6 +522,7 @@ private:
     const std::string& file_;
     const std::string& text_;
     std::vector<PendingComponent> pending_;
+    std::unordered_map<std::string, std::vector<SceneObject*>> rootIndex_;
 };
 
 }  // namespace

@@ -98,6 +98,7 @@ private:
     bool keepAcrossScenes_ = false;
     bool hidden_ = false;
     bool destroyRequested_ = false;
+    bool retired_ = false;  // a destroyed root waiting for the world to drop it
     Node node_;
     SceneObject* parent_ = nullptr;
     World* world_ = nullptr;

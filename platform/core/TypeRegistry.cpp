@@ -860,18 +860,20 @@ const OperationDesc* TypeDesc::findOperation(std::string_view name) const {
     return nullptr;
 }
 
-std::vector<const FieldDesc*> TypeDesc::allFields() const {
-    std::vector<const TypeDesc*> chain;
-    for (const TypeDesc* t = this; t != nullptr; t = t->base_) {
-        chain.push_back(t);
-    }
-    std::vector<const FieldDesc*> out;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        for (const FieldDesc& f : (*it)->fields_) {
-            out.push_back(&f);
+const std::vector<const FieldDesc*>& TypeDesc::allFields() const {
+    // Types are complete once registration is over; copying objects asks this often.
+    std::call_once(allFieldsOnce_, [this] {
+        std::vector<const TypeDesc*> chain;
+        for (const TypeDesc* t = this; t != nullptr; t = t->base_) {
+            chain.push_back(t);
         }
-    }
-    return out;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            for (const FieldDesc& f : (*it)->fields_) {
+                allFields_.push_back(&f);
+            }
+        }
+    });
+    return allFields_;
 }
 
 TypeRegistry& TypeRegistry::instance() {

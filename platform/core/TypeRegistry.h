@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -162,7 +163,7 @@ public:
     const FieldDesc* findStatic(std::string_view name) const;
     const OperationDesc* findOperation(std::string_view name) const;
     /// Fields of the bases first, then this type's, each in registration order.
-    std::vector<const FieldDesc*> allFields() const;
+    const std::vector<const FieldDesc*>& allFields() const;
     const std::vector<FieldDesc>& ownFields() const { return fields_; }
     const std::vector<FieldDesc>& ownStatics() const { return statics_; }
 
@@ -183,6 +184,8 @@ private:
     std::vector<FieldDesc> fields_;
     std::vector<FieldDesc> statics_;
     std::vector<OperationDesc> operations_;
+    mutable std::once_flag allFieldsOnce_;
+    mutable std::vector<const FieldDesc*> allFields_;
 };
 
 /// The builder handed to `T::describe(TypeInfo<T>&)`.

@@ -348,6 +348,7 @@ void World::flushDestroys() {
             }
         }
     }
+    purgeRoots();
     compactComponents();
 }
 
@@ -361,9 +362,17 @@ void World::unloadScene() {
             destroyNow(*o);
         }
     }
+    purgeRoots();
     // Anything the scene's onDestroy handlers created goes too.
-    while (!sceneRoots_.empty()) {
-        destroyNow(*sceneRoots_.front());
+    for (int round = 0; round < 16 && !sceneRoots_.empty(); ++round) {
+        std::vector<SceneObject*> left;
+        for (const auto& r : sceneRoots_) {
+            left.push_back(r.get());
+        }
+        for (SceneObject* r : left) {
+            destroyNow(*r);
+        }
+        purgeRoots();
     }
     compactComponents();
 }
@@ -374,11 +383,18 @@ void World::clear() {
     }
     clearing_ = true;
     unloadScene();
-    while (!persistentRoots_.empty()) {
-        destroyNow(*persistentRoots_.back());
-    }
-    while (!sceneRoots_.empty()) {
-        destroyNow(*sceneRoots_.back());
+    for (int round = 0; round < 16 && (!persistentRoots_.empty() || !sceneRoots_.empty());
+         ++round) {
+        std::vector<SceneObject*> left;
+        for (auto* list : {&persistentRoots_, &sceneRoots_}) {
+            for (const auto& r : *list) {
+                left.push_back(r.get());
+            }
+        }
+        for (auto it = left.rbegin(); it != left.rend(); ++it) {
+            destroyNow(**it);
+        }
+        purgeRoots();
     }
     pendingDestroy_.clear();
     pendingComponentDestroy_.clear();
@@ -557,20 +573,35 @@ void World::destroyNow(SceneObject& object) {
         }
     }
     auto* live = static_cast<SceneObject*>(HandleTable::instance().resolve(self));
-    if (live == nullptr) {
+    if (live == nullptr || live->retired_) {
         return;
     }
     retire(*live);
-    std::unique_ptr<SceneObject> owned;
     if (live->parent_ != nullptr) {
-        owned = live->parent_->detachChild(*live);
+        live->parent_->detachChild(*live).reset();
     } else {
-        owned = takeFrom(sceneRoots_, *live);
-        if (!owned) {
-            owned = takeFrom(persistentRoots_, *live);
-        }
+        // Roots leave their list in one sweep (purgeRoots): destroying a thousand bullets must
+        // not shift the list a thousand times.
+        live->retired_ = true;
+        rootsDirty_ = true;
     }
-    owned.reset();
+}
+
+void World::purgeRoots() {
+    if (!rootsDirty_) {
+        return;
+    }
+    rootsDirty_ = false;
+    std::vector<std::unique_ptr<SceneObject>> dead;
+    for (auto* list : {&sceneRoots_, &persistentRoots_}) {
+        auto keep = std::stable_partition(list->begin(), list->end(),
+                                          [](const auto& r) { return !r->retired_; });
+        for (auto it = keep; it != list->end(); ++it) {
+            dead.push_back(std::move(*it));
+        }
+        list->erase(keep, list->end());
+    }
+    dead.clear();
 }
 
 void World::destroyComponentNow(Component& c) {

@@ -119,6 +119,7 @@ private:
     void destroyComponentNow(Component& c);
     void retire(SceneObject& object);
     void compactComponents();
+    void purgeRoots();
     template <class F>
     bool walk(F&& visit) const;
 
@@ -132,6 +133,7 @@ private:
     std::vector<Handle> pendingComponentDestroy_;
     std::vector<TimedDestroy> timedDestroys_;
     bool clearing_ = false;
+    bool rootsDirty_ = false;
 };
 
 template <class F>

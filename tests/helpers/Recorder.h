@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 
 namespace test {
@@ -38,7 +39,10 @@ public:
         damage += amount;
         note("ApplyDamage " + std::to_string(static_cast<int>(amount)));
     }
-    void Say(std::string text) { note("Say " + text); }
+    void Say(std::string text) {
+        note("Say " + text);
+        platform::Log::info("Say " + text);
+    }
 
     void note(const std::string& what) { events().push_back(label + ":" + what); }
 };

@@ -1,0 +1,87 @@
+// The moto-pursuit binary as a user or a checking script meets it: flags, exit codes, scripts.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "helpers/TestEngine.h"
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+// Runs the game binary with `args` (already quoted for the shell) and collects its output.
+Outcome game(const std::string& args) {
+    std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + MP_GAME_BINARY + " " + args + " 2>&1";
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) {
+        return r;
+    }
+    std::array<char, 4096> buf;
+    while (std::fgets(buf.data(), buf.size(), p)) {
+        r.output += buf.data();
+    }
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string fixtureArgs(const test::TempDir& data) {
+    return std::string("--content ") + MP_TEST_SCENES + " --data-dir " + data.path().string();
+}
+
+}  // namespace
+
+TEST(App, FlagsAndExitCodes) {
+    test::TempDir data;
+    struct Case {
+        std::string args;
+        int code;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"--help", 0, "--script FILE"},
+        {"--bogus", 2, "unknown option \"--bogus\""},
+        {"--frames", 2, "--frames needs a value"},
+        {"--frames ten", 2, "--frames needs a whole number"},
+        {"--size 12", 2, "--size needs WIDTHxHEIGHT"},
+        {"--script /no/such/file", 2, "cannot read the script"},
+        {"--content /no/such/folder", 2, "no game content"},
+        {"--headless --frames 2 --data-dir /proc/no-such-dir", 2, "cannot create the data folder"},
+        {"--headless --frames 3 --scene plain " + fixtureArgs(data), 0, ""},
+        {"--headless --frames 1 --scene nowhere " + fixtureArgs(data), 2, "no scene named"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = game(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST(App, ScriptExitCodes) {
+    test::TempDir data;
+    auto script = [&](const std::string& name, const std::string& text) {
+        std::string file = (data.path() / name).string();
+        std::ofstream(file) << text;
+        return game("--script " + file + " --scene plain " + fixtureArgs(data));
+    };
+    Outcome pass = script("pass.txt", "wait 0.1\nexpect scene plain\nexpect active Ground\n");
+    EXPECT_EQ(pass.code, 0) << pass.output;
+    Outcome fail = script("fail.txt", "expect inactive Ground\nexpect pref CashPref == 1\n");
+    EXPECT_EQ(fail.code, 1) << fail.output;
+    EXPECT_NE(fail.output.find("fail.txt:1: expect inactive Ground: saw active"),
+              std::string::npos)
+        << fail.output;
+    EXPECT_NE(fail.output.find("fail.txt:2: expect pref CashPref == 1: saw 0"), std::string::npos)
+        << fail.output;
+    Outcome typo = script("typo.txt", "wiat 3\n");
+    EXPECT_EQ(typo.code, 2);
+    EXPECT_NE(typo.output.find("typo.txt:1: unknown command \"wiat\""), std::string::npos);
+}

@@ -226,6 +226,22 @@ Component* World::findObjectOfType(const TypeDesc& type, bool includeInactive) c
     return found;
 }
 
+std::vector<Component*> World::findObjectsOfType(const TypeDesc& type,
+                                                 bool includeInactive) const {
+    std::vector<Component*> out;
+    walk([&](SceneObject& o) {
+        if ((includeInactive || o.activeInHierarchy()) && !o.destroyRequested_) {
+            for (const auto& c : o.components_) {
+                if (c->typeDesc().isA(type) && !c->destroyRequested()) {
+                    out.push_back(c.get());
+                }
+            }
+        }
+        return false;
+    });
+    return out;
+}
+
 std::vector<SceneObject*> World::roots() const {
     std::vector<SceneObject*> out;
     for (const auto& r : persistentRoots_) {

@@ -58,6 +58,8 @@ public:
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
     Component* findObjectOfType(const TypeDesc& type, bool includeInactive = false) const;
+    std::vector<Component*> findObjectsOfType(const TypeDesc& type,
+                                              bool includeInactive = false) const;
 
     /// Persistent roots first, then scene roots.
     std::vector<SceneObject*> roots() const;

@@ -87,7 +87,9 @@ bool componentOf(Engine& e, const std::string& path, const TypeDesc& type, Compo
     return true;
 }
 
-Arg argFromWord(const std::string& w) { return Arg(w); }
+Arg argFromWord(const std::string& w) {
+    return Arg(w);
+}
 
 }  // namespace
 
@@ -144,6 +146,15 @@ bool ScriptRunner::tokenize(const std::string& line, std::vector<std::string>& w
     return true;
 }
 
+bool ScriptRunner::parseNumber(const std::string& word, float& out) {
+    double d = 0;
+    if (!parseDouble(word, d)) {
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ScriptRunner::compare(const std::string& seen, const std::string& op,
                            const std::string& wanted, bool& ok, std::string& error) {
     double a = 0, b = 0;
@@ -152,12 +163,18 @@ bool ScriptRunner::compare(const std::string& seen, const std::string& op,
         // Values shown with float precision compare equal to the number a script writes.
         double tolerance = 1e-5 * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
         bool eq = std::fabs(a - b) <= tolerance;
-        if (op == "==") ok = eq;
-        else if (op == "!=") ok = !eq;
-        else if (op == "<") ok = a < b && !eq;
-        else if (op == "<=") ok = a < b || eq;
-        else if (op == ">") ok = a > b && !eq;
-        else if (op == ">=") ok = a > b || eq;
+        if (op == "==")
+            ok = eq;
+        else if (op == "!=")
+            ok = !eq;
+        else if (op == "<")
+            ok = a < b && !eq;
+        else if (op == "<=")
+            ok = a < b || eq;
+        else if (op == ">")
+            ok = a > b && !eq;
+        else if (op == ">=")
+            ok = a > b || eq;
         else {
             error = "unknown comparison \"" + op + "\" (use == != < <= > >=)";
             return false;
@@ -281,8 +298,8 @@ void ScriptRunner::installBuiltins() {
         }
         std::size_t before = Log::capturedTotal();
         const std::string& target = a[0];
-        bool digits = !target.empty() &&
-                      target.find_first_not_of("0123456789") == std::string::npos;
+        bool digits =
+            !target.empty() && target.find_first_not_of("0123456789") == std::string::npos;
         if (digits) {
             e.scenes().loadScene(std::stoi(target));
         } else {
@@ -547,8 +564,7 @@ void ScriptRunner::installBuiltins() {
     });
     for (bool wantActive : {true, false}) {
         addExpectation(wantActive ? "active" : "inactive",
-                       [&e, wantActive](const auto& a, Verdict& verdict,
-                                                 std::string& error) {
+                       [&e, wantActive](const auto& a, Verdict& verdict, std::string& error) {
                            if (a.size() != 1) {
                                error = "usage: expect active|inactive PATH";
                                return false;
@@ -569,8 +585,8 @@ void ScriptRunner::installBuiltins() {
             return false;
         }
         bool digits = !a[0].empty() && a[0].find_first_not_of("0123456789") == std::string::npos;
-        std::string current = digits ? std::to_string(e.scenes().currentBuildIndex())
-                                     : e.scenes().currentName();
+        std::string current =
+            digits ? std::to_string(e.scenes().currentBuildIndex()) : e.scenes().currentName();
         verdict = {current == a[0], "scene " + (current.empty() ? "(none)" : current)};
         return true;
     });
@@ -582,8 +598,7 @@ void ScriptRunner::installBuiltins() {
         verdict = {Log::contains(a[0], logStart_), "no such log line"};
         return true;
     });
-    addExpectation("eventlog", [&e](const auto& a, Verdict& verdict,
-                                             std::string& error) {
+    addExpectation("eventlog", [&e](const auto& a, Verdict& verdict, std::string& error) {
         if (a.size() != 1) {
             error = "usage: expect eventlog \"TEXT\"";
             return false;
@@ -594,8 +609,8 @@ void ScriptRunner::installBuiltins() {
         while (in && std::getline(in, line)) {
             found = found || line.find(a[0]) != std::string::npos;
         }
-        verdict = {found, in.is_open() || found ? "no such line in EventLog.txt"
-                                                     : "no EventLog.txt"};
+        verdict = {found,
+                   in.is_open() || found ? "no such line in EventLog.txt" : "no EventLog.txt"};
         return true;
     });
 }

@@ -42,6 +42,8 @@ public:
     static bool tokenize(const std::string& line, std::vector<std::string>& words);
     /// Compares `seen` with `wanted` by `op` (== != < <= > >=): as numbers when both are
     /// numbers, as text otherwise (text only knows == and !=).
+    /// Reads a whole word as a number.
+    static bool parseNumber(const std::string& word, float& out);
     static bool compare(const std::string& seen, const std::string& op, const std::string& wanted,
                         bool& ok, std::string& error);
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+
+#include "platform/Platform.h"
 
 #include "helpers/Recorder.h"
 #include "services/GameTypes.h"
@@ -23,7 +27,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-TestEngine::TestEngine(std::filesystem::path content) {
+TestEngine::TestEngine(std::filesystem::path content, bool withPlatform) {
+    platform::registerPlatformTypes();
     game::registerGameTypes();
     Recorder::registerType();
     platform::Log::setEcho(std::getenv("MP_TEST_ECHO") != nullptr);
@@ -33,9 +38,34 @@ TestEngine::TestEngine(std::filesystem::path content) {
     options.dataDir = data_.path();
     options.headless = true;
     engine_ = std::make_unique<platform::Engine>(options);
+    if (withPlatform) {
+        platform::installPlatformModules(*engine_);
+    }
 }
 
-TestEngine::~TestEngine() { engine_.reset(); }
+bool TestEngine::until(const std::function<bool()>& done, double timeout) {
+    long frames = std::lround(timeout / engine_->options().frameStep);
+    for (long i = 0; i < frames; ++i) {
+        if (done()) {
+            return true;
+        }
+        engine_->step();
+    }
+    return done();
+}
+
+std::vector<std::string> TestEngine::eventLog() const {
+    std::vector<std::string> lines;
+    std::ifstream in(data_.path() / "EventLog.txt");
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TestEngine::~TestEngine() {
+    engine_.reset();
+}
 
 void TestEngine::load(const std::string& scene) {
     std::string error;

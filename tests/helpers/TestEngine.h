@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -26,7 +28,9 @@ private:
 /// folder, and quiet logs that the test can read.
 class TestEngine {
 public:
-    explicit TestEngine(std::filesystem::path content = MP_TEST_SCENES);
+    /// `withPlatform` adds the standard modules (interface, audio, analytics) as the game has
+    /// them; engine tests that add their own leave it off.
+    explicit TestEngine(std::filesystem::path content = MP_TEST_SCENES, bool withPlatform = false);
     ~TestEngine();
 
     platform::Engine& operator*() { return *engine_; }
@@ -39,6 +43,10 @@ public:
     /// Whether a log line since this engine started contains `text`.
     bool logged(const std::string& text) const;
     std::string lastError() const;
+    /// Steps frames until `done` holds or `timeout` seconds of frames have passed.
+    bool until(const std::function<bool()>& done, double timeout);
+    /// The lines of EventLog.txt in the data folder.
+    std::vector<std::string> eventLog() const;
 
 private:
     TempDir data_;

@@ -1,0 +1,26 @@
+#include "level/PlayerHealth.h"
+
+#include <charconv>
+
+#include "level/HealthManager.h"
+#include "platform/core/Contact.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+
+namespace game {
+
+void PlayerHealth::describe(platform::TypeInfo<PlayerHealth>&) {}
+
+void PlayerHealth::onContactBegin(const platform::Contact& contact) {
+    platform::SceneObject* other = contact.other.get();
+    if (other == nullptr || !other->compareTag("Player") || !HealthManager::Hm) {
+        return;
+    }
+    HealthManager& rider = *HealthManager::Hm;
+    rider.currentHealth -= 25;
+    char buf[32];
+    auto end = std::to_chars(buf, buf + sizeof buf, rider.currentHealth).ptr;
+    platform::Log::console("The current health is " + std::string(buf, end));
+}
+
+}  // namespace game

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Component.h"
+
+namespace platform {
+
+class AudioModule;
+
+/// Plays clips from a scene object: one main clip (play, stop, pause, loop) and any number of
+/// overlapping one-shots. stop(), pause() and unPause() act on the main clip only; one-shots
+/// run their course. Disabling or destroying the source silences all of its voices.
+/// Volume, mute and loop changes take effect at the next frame start.
+class AudioSource final : public Component {
+public:
+    AudioClip clip;
+    /// 0..1, for the main clip and as a factor on one-shots.
+    float volume = 1;
+    bool loop = false;
+    /// Plays the clip each time the source becomes enabled, the first time included.
+    bool playOnAwake = false;
+    /// Voices keep running, unheard.
+    bool mute = false;
+
+    AudioSource() = default;
+    ~AudioSource() override;
+
+    static void describe(TypeInfo<AudioSource>& t);
+
+    /// Starts the clip from its beginning, cutting off (with a short fade) the one playing.
+    void play();
+    void stop();
+    void pause();
+    void unPause();
+    /// Plays `other` once over whatever is playing; `volumeScale` multiplies the volume.
+    void playOneShot(const AudioClip& other, float volumeScale = 1);
+    /// The main clip plays unpaused, or a one-shot has not yet run out.
+    bool isPlaying() const;
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    friend class AudioModule;
+
+    struct Voice {
+        VoiceId id = 0;
+        float scale = 1;
+        float sentLevel = 0;  // the volume the mixer was last given
+    };
+
+    AudioModule* audio(const char* call);
+    float level(float scale) const;
+    /// Pushes volume, mute and loop changes and forgets finished voices; false once none is left.
+    bool syncVoices(AudioModule& audio);
+    void silence();
+
+    Voice main_;
+    bool sentLoop_ = false;
+    std::vector<Voice> oneShots_;
+};
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+#include "platform/render/Bitmap.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+// Debian's libstb already carries the stb_image and stb_image_write code (it comes in through
+// imgui's pkg-config file), so only the declarations are wanted here.
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+namespace platform {
+
+Bitmap::Bitmap(int width, int height)
+    : width_(width), height_(height),
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0) {}
+
+bool Bitmap::hasTransparency() const {
+    for (std::size_t i = 3; i < pixels_.size(); i += 4) {
+        if (pixels_[i] != 255) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Bitmap::flipRows() {
+    const std::size_t stride = static_cast<std::size_t>(width_) * 4;
+    std::vector<std::uint8_t> tmp(stride);
+    for (int y = 0; y < height_ / 2; ++y) {
+        std::uint8_t* a = row(y);
+        std::uint8_t* b = row(height_ - 1 - y);
+        std::memcpy(tmp.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, tmp.data(), stride);
+    }
+}
+
+bool Bitmap::decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std::string& error) {
+    if (size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
+        error = "empty or oversized picture data";
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* decoded =
+        stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, STBI_rgb_alpha);
+    if (decoded == nullptr) {
+        const char* reason = stbi_failure_reason();
+        error = std::string("not a readable picture (") + (reason ? reason : "unknown") + ")";
+        return false;
+    }
+    out = Bitmap(w, h);
+    std::memcpy(out.pixels_.data(), decoded, out.pixels_.size());
+    stbi_image_free(decoded);
+    return true;
+}
+
+bool Bitmap::load(const std::filesystem::path& file, Bitmap& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot open (" + std::strerror(errno) + ")";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    std::string why;
+    if (!decode(bytes.data(), bytes.size(), out, why)) {
+        error = file.string() + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool Bitmap::savePng(const std::filesystem::path& file, std::string& error) const {
+    if (empty()) {
+        error = file.string() + ": nothing to save (empty picture)";
+        return false;
+    }
+    std::vector<std::uint8_t> encoded;
+    auto sink = [](void* context, void* data, int size) {
+        auto* v = static_cast<std::vector<std::uint8_t>*>(context);
+        auto* p = static_cast<std::uint8_t*>(data);
+        v->insert(v->end(), p, p + size);
+    };
+    if (stbi_write_png_to_func(sink, &encoded, width_, height_, 4, pixels_.data(), width_ * 4) ==
+        0) {
+        error = file.string() + ": the PNG encoder failed";
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path(), ec);
+        if (ec) {
+            error = file.string() + ": cannot make the folder (" + ec.message() + ")";
+            return false;
+        }
+    }
+    std::ofstream outFile(file, std::ios::binary | std::ios::trunc);
+    if (!outFile) {
+        error = file.string() + ": cannot write (" + std::strerror(errno) + ")";
+        return false;
+    }
+    outFile.write(reinterpret_cast<const char*>(encoded.data()),
+                  static_cast<std::streamsize>(encoded.size()));
+    outFile.close();
+    if (!outFile) {
+        error = file.string() + ": writing failed (disk full?)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

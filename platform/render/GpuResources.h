@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/GlHeaders.h"
+
+namespace platform {
+
+class RenderAssets;
+struct ImageView;
+
+/// A texture on the GPU.
+struct GpuTexture {
+    GLuint id = 0;
+    int width = 0;
+    int height = 0;
+    /// Has see-through texels: drawn with alpha testing.
+    bool cutout = false;
+    /// Rendered by a camera: row 0 is the bottom, so pictures' v runs the other way.
+    bool flipV = false;
+};
+
+/// A mesh on the GPU: one vertex array whose instance attributes point into the renderer's
+/// per-frame instance buffer.
+struct GpuMesh {
+    struct Part {
+        GLsizei indexCount = 0;
+        std::uintptr_t indexOffset = 0;  // bytes
+        glm::vec4 color{1};
+        int image = -1;  // into images
+    };
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ibo = 0;
+    std::vector<Part> parts;
+    std::vector<GpuTexture> images;
+    glm::vec3 center{0};
+    float radius = 0;
+    std::uint64_t lastUsed = 0;
+};
+
+/// A camera's target: a colour texture that interface images and materials can show, and a
+/// depth buffer.
+struct RenderTarget {
+    GLuint fbo = 0;
+    GLuint depth = 0;
+    GpuTexture texture;
+};
+
+/// Everything the renderer has on the GPU, made on first use from RenderAssets and kept by name.
+/// Resources not used for a whole scene are let go at the next scene change. Main thread only,
+/// with the GL context current.
+class GpuResources {
+public:
+    explicit GpuResources(std::shared_ptr<RenderAssets> assets);
+    ~GpuResources();
+    GpuResources(const GpuResources&) = delete;
+    GpuResources& operator=(const GpuResources&) = delete;
+
+    /// Makes the shared objects; `instanceBuffer` is the per-frame buffer of instance data.
+    void init(GLuint instanceBuffer);
+    /// Deletes every GL object. The context must still be current.
+    void release();
+
+    /// The mesh for a renderer's `mesh` name; nullptr when it cannot be drawn.
+    GpuMesh* mesh(std::string_view name);
+    /// A camera's target of that name first, then a texture file; nullptr when there is none.
+    const GpuTexture* texture(std::string_view name);
+    /// The target `name`, made (or remade at a new size) as needed.
+    RenderTarget* target(const std::string& name, int width, int height);
+    const GpuTexture& white() const { return white_; }
+
+    /// Stamps what is used from now on with `frame`.
+    void setFrame(std::uint64_t frame) { frame_ = frame; }
+    /// Frees meshes and textures last used before `frame`.
+    void collect(std::uint64_t frame);
+
+    std::size_t meshCount() const { return meshes_.size(); }
+    std::size_t textureCount() const { return textures_.size(); }
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct TextureEntry {
+        GpuTexture texture;
+        std::uint64_t lastUsed = 0;
+    };
+    template <class V>
+    using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+
+    GpuTexture upload(const ImageView& image);
+    void freeMesh(GpuMesh& m);
+
+    std::shared_ptr<RenderAssets> assets_;
+    GLuint instanceBuffer_ = 0;
+    GpuTexture white_;
+    std::uint64_t frame_ = 0;
+    NameMap<GpuMesh> meshes_;
+    NameMap<TextureEntry> textures_;
+    NameMap<RenderTarget> targets_;
+};
+
+}  // namespace platform

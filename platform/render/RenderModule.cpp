@@ -1,0 +1,117 @@
+#include "platform/render/RenderModule.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/GlHeaders.h"
+#include "platform/render/GpuResources.h"
+#include "platform/render/RenderAssets.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/UiRenderer.h"
+
+namespace platform {
+
+RenderModule::RenderModule(Engine& engine)
+    : engine_(engine), assets_(std::make_shared<RenderAssets>(engine.contentDir())) {
+    registerRenderTypes();
+    // Runs on the loading thread for every scene prepared from now on. It holds the assets, not
+    // the module, and the module turns it off when it goes.
+    engine.scenes().addPrepareHook(
+        [assets = assets_](PreparedScene& scene, std::any&, std::string&) {
+            assets->warm(scene.roots);
+            return true;
+        });
+}
+
+RenderModule::~RenderModule() {
+    assets_->setEnabled(false);
+    if (ready_) {
+        // The window should have shut graphics down while its context was current; by now the
+        // GL objects may belong to nobody, so they are only forgotten.
+        Log::warning("RENDER: the renderer went away with its GL objects still made");
+    }
+}
+
+bool RenderModule::initGraphics(bool es, std::string& error) {
+    shutdownGraphics();
+    gpu_ = std::make_unique<GpuResources>(assets_);
+    scene_ = std::make_unique<SceneRenderer>();
+    ui_ = std::make_unique<UiRenderer>();
+    if (!scene_->init(*gpu_, es, error)) {
+        error = "RENDER: " + error;
+        shutdownGraphics();
+        return false;
+    }
+    if (!ui_->init(es, fontDir_, error)) {
+        error = "RENDER: " + error;
+        shutdownGraphics();
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+void RenderModule::shutdownGraphics() {
+    if (ui_) {
+        ui_->release();
+    }
+    if (scene_) {
+        scene_->release();
+    }
+    if (gpu_) {
+        gpu_->release();
+    }
+    ui_.reset();
+    scene_.reset();
+    gpu_.reset();
+    ready_ = false;
+}
+
+void RenderModule::render(Engine& engine) {
+    if (!ready_) {
+        return;
+    }
+    stats_ = RenderStats{};
+    gpu_->setFrame(engine.time().frameCount());
+    double now = engine.time().unscaledTimeAsDouble();
+    float dt = lastUnscaled_ < 0 ? 1.0f / 60.0f : static_cast<float>(now - lastUnscaled_);
+    lastUnscaled_ = now;
+    if (!getenv("MP_NO_SCENE")) scene_->render(engine, *gpu_, framebuffer_, stats_);
+    if (!getenv("MP_NO_UI")) ui_->draw(engine, *gpu_, framebuffer_, dt, stats_);
+    ++framesDrawn_;
+}
+
+void RenderModule::sceneLoaded(Engine& engine) {
+    if (!ready_) {
+        assets_->clearDecoded();
+        return;
+    }
+    // What the scene before last used and this one does not is let go; what the new scene
+    // needs was decoded while it was prepared and is uploaded by its first frame.
+    std::uint64_t now = engine.time().frameCount();
+    gpu_->collect(lastSceneFrame_);
+    lastSceneFrame_ = now;
+}
+
+Bitmap RenderModule::readFramebuffer() const {
+    Bitmap out(std::max(framebuffer_.x, 1), std::max(framebuffer_.y, 1));
+    if (!ready_) {
+        return out;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, out.width(), out.height(), GL_RGBA, GL_UNSIGNED_BYTE, out.pixels().data());
+    out.flipRows();
+    // The window's alpha is whatever blending left there; a picture of the screen is opaque.
+    auto& px = out.pixels();
+    for (std::size_t i = 3; i < px.size(); i += 4) {
+        px[i] = 255;
+    }
+    return out;
+}
+
+}  // namespace platform

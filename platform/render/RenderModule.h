@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/EngineModule.h"
+#include "platform/render/Bitmap.h"
+#include "platform/render/RenderStats.h"
+
+namespace platform {
+
+class Engine;
+class GpuResources;
+class RenderAssets;
+class SceneRenderer;
+class UiRenderer;
+
+/// Draws the frame in window mode (the engine's render step): every enabled camera's view in
+/// depth order, then the interface. Components only hold data; this module uploads meshes and
+/// textures on first use, and decodes the models and textures of a scene that is being prepared
+/// on the loading thread, so a scene change does not stall the window.
+///
+/// The window owns the GL context: it calls initGraphics() once the context is current and
+/// shutdownGraphics() before destroying it. Without graphics, render() does nothing.
+class RenderModule final : public EngineModule {
+public:
+    explicit RenderModule(Engine& engine);
+    ~RenderModule() override;
+    RenderModule(const RenderModule&) = delete;
+    RenderModule& operator=(const RenderModule&) = delete;
+
+    /// Makes shaders, buffers, the font atlas and ImGui's backend in the current context. `es`:
+    /// a GL ES 3 context. False with `error` set when something could not be made.
+    bool initGraphics(bool es, std::string& error);
+    /// Frees every GL object; the context must still be current.
+    void shutdownGraphics();
+    bool graphicsReady() const { return ready_; }
+
+    /// The size in pixels of what is drawn into (the window's drawable).
+    void setFramebufferSize(glm::ivec2 size) { framebuffer_ = size; }
+    glm::ivec2 framebufferSize() const { return framebuffer_; }
+
+    /// Reads back what the last frame drew into the window, top row first.
+    Bitmap readFramebuffer() const;
+
+    const RenderStats& lastStats() const { return stats_; }
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
+    /// Folder of the interface fonts (DejaVu); set before initGraphics.
+    void setFontDir(std::string dir) { fontDir_ = std::move(dir); }
+    RenderAssets& assets() { return *assets_; }
+    GpuResources* gpu() { return gpu_.get(); }
+
+    void render(Engine& engine) override;
+    void sceneLoaded(Engine& engine) override;
+
+private:
+    Engine& engine_;
+    std::shared_ptr<RenderAssets> assets_;
+    std::unique_ptr<GpuResources> gpu_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<UiRenderer> ui_;
+    glm::ivec2 framebuffer_{1280, 720};
+    std::string fontDir_ = "/usr/share/fonts/truetype/dejavu";
+    RenderStats stats_;
+    bool ready_ = false;
+    std::uint64_t framesDrawn_ = 0;
+    std::uint64_t lastSceneFrame_ = 0;
+    double lastUnscaled_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+#include "platform/render/ShaderSources.h"
+
+namespace platform {
+
+// Instance attributes (locations 3 to 11) come from one buffer per frame: the model matrix, the
+// normal matrix (its first column's w says whether the object receives shadows), the colour and
+// the texture coordinate transform.
+const std::string_view ShaderSources::kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aNormal0;
+layout(location = 8) in vec4 aNormal1;
+layout(location = 9) in vec4 aNormal2;
+layout(location = 10) in vec4 aColor;
+layout(location = 11) in vec4 aUvTransform;
+
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset;
+uniform float uFlipV;
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadow;
+out float vReceive;
+
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    mat3 normalMatrix = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vec3 n = normalize(normalMatrix * aNormal);
+    vWorld = world.xyz;
+    vNormal = n;
+    vec2 uv = vec2(aUv.x, mix(aUv.y, 1.0 - aUv.y, uFlipV));
+    vUv = uv * aUvTransform.xy + aUvTransform.zw;
+    vColor = aColor;
+    vReceive = aNormal0.w;
+    vShadow = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const std::string_view ShaderSources::kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadow;
+in float vReceive;
+
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uPartColor;
+uniform float uAlphaCutoff;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform vec3 uCameraPosition;
+uniform vec4 uFogColor;
+// x: 0 none, 1 linear, 2 exponential, 3 exponential squared; y: start; z: end; w: density.
+uniform vec4 uFog;
+
+layout(location = 0) out vec4 outColor;
+
+float shadowFactor() {
+    if (uShadowStrength <= 0.0 || vReceive < 0.5) {
+        return 1.0;
+    }
+    vec3 s = vShadow.xyz / vShadow.w;
+    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) {
+        return 1.0;
+    }
+    float lit = texture(uShadowMap, s);
+    return mix(1.0, lit, uShadowStrength);
+}
+
+float fogFactor() {
+    if (uFog.x < 0.5) {
+        return 1.0;
+    }
+    float d = length(vWorld - uCameraPosition);
+    if (uFog.x < 1.5) {
+        return clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.0001), 0.0, 1.0);
+    }
+    if (uFog.x < 2.5) {
+        return clamp(exp(-uFog.w * d), 0.0, 1.0);
+    }
+    float k = uFog.w * d;
+    return clamp(exp(-k * k), 0.0, 1.0);
+}
+
+void main() {
+    vec4 albedo = vColor * uPartColor * texture(uTexture, vUv);
+    if (albedo.a < uAlphaCutoff) {
+        discard;
+    }
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    vec3 lit = albedo.rgb * (uAmbient + uLightColor * diffuse * shadowFactor());
+    outColor = vec4(mix(uFogColor.rgb, lit, fogFactor()), albedo.a);
+}
+)";
+
+const std::string_view ShaderSources::kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+
+uniform mat4 uLightViewProj;
+
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    gl_Position = uLightViewProj * model * vec4(aPosition, 1.0);
+}
+)";
+
+const std::string_view ShaderSources::kShadowFragment = R"(
+void main() {
+}
+)";
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+/// The renderer's shader texts, without their version line (GlShader adds it). They keep to
+/// what GLSL 3.30 core and GLSL ES 3.00 both accept: explicit attribute and output locations,
+/// float uniforms instead of bools, no uniform blocks, no texture-size queries.
+struct ShaderSources {
+    /// Lit, textured, fogged and shadowed surfaces; per-instance matrices and colours.
+    static const std::string_view kLitVertex;
+    static const std::string_view kLitFragment;
+    /// Depth only, into the shadow map.
+    static const std::string_view kShadowVertex;
+    static const std::string_view kShadowFragment;
+};
+
+}  // namespace platform

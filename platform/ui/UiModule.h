@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/EngineModule.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Gui.h"
+#include "platform/ui/UiRaycaster.h"
+
+namespace platform {
+
+class Button;
+class World;
+
+/// A click the interface fired, for tests and play scripts.
+struct UiClick {
+    std::string path;  // the button's object
+    std::uint64_t frame = 0;
+};
+
+/// The interface in the frame: turns touches and the mouse into button presses at the start of
+/// the frame, and runs the immediate-mode pass after the late updates.
+///
+/// Presses work as on a phone. A press starts when a finger (or the mouse, which acts as one
+/// more finger) goes down on an interactable button, and clicks when that same finger lifts over
+/// that same button; sliding off and back on before lifting still clicks. One press is followed
+/// at a time: while it is held other fingers are ignored, and of the fingers that go down in one
+/// frame only the first is considered. A finger that goes down on nothing pressable starts no
+/// press and leaves the interface free for the next finger (so a thumb on a joystick does not
+/// lock the buttons). Immediate-mode buttons (as drawn last frame) take a press before any canvas.
+class UiModule final : public EngineModule {
+public:
+    void beginFrame(Engine& engine) override;
+    void gui(Engine& engine) override;
+    void sceneUnloading(Engine& engine) override;
+
+    /// For the harness: queues a touch down at the centre of the button at `path` and its lift
+    /// for the next frame, so the click fires in the second frame from now. Refuses (with
+    /// `error` saying why) an object that is missing, inactive, has no enabled Button, is not
+    /// interactable, or whose centre is covered by another target (named in the message).
+    bool press(std::string_view path, std::string& error);
+    /// A touch down now and up in the next frame at a canvas point, through the real hit test.
+    void tap(glm::vec2 canvasPoint);
+
+    /// What a canvas point lands on now.
+    UiHit hitTest(glm::vec2 canvasPoint) const;
+    /// The mapping between the current screen and the canvas.
+    CanvasScaler scaler() const;
+
+    const std::vector<UiClick>& clicks() const { return clicks_; }
+    void clearClicks() { clicks_.clear(); }
+    /// The immediate-mode pass as last run: its items are what the renderer draws.
+    const Gui& lastGui() const { return gui_; }
+
+private:
+    enum class Owner { Canvas, Gui };
+    struct Press {
+        int id = 0;
+        Owner owner = Owner::Canvas;
+        glm::vec2 start{0};  // screen pixels, bottom left
+        glm::vec2 at{0};
+        Ref<Button> button;
+    };
+    struct Contact {
+        int id;
+        glm::vec2 position;
+        bool began;
+        bool ended;
+        bool canceled;
+    };
+
+    static constexpr int kPointerId = -2147483647 - 1;  // the mouse, apart from every finger id
+    static constexpr int kHarnessTouchId = 0x7fff0000;  // far above the ids windows hand out
+
+    std::vector<Contact> contacts(Engine& engine) const;
+    void release(Engine& engine, const Contact& contact);
+    void begin(Engine& engine, const Contact& contact);
+    void showPressed(Button* button);
+    void queueTouchTap(Engine& engine, glm::vec2 screenPoint);
+
+    std::optional<Press> press_;
+    std::optional<glm::vec2> releaseStart_;  // a press of the pass that ended this frame
+    std::optional<glm::vec2> releaseAt_;
+    std::optional<glm::vec2> hover_;
+    glm::vec2 lastPointer_{0};
+    bool pointerSeen_ = false;
+    bool guiStale_ = true;  // the last pass belongs to a scene that has gone
+    Ref<Button> shownPressed_;
+    Gui gui_;
+    std::vector<UiClick> clicks_;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "services/SingletonSupport.h"
+
+namespace game {
+
+/// A slot that the first T to come to life fills while it is empty, read by T itself: no public
+/// accessor, no creation on demand, no survival across scene changes, later copies stay.
+template <class T>
+class SingletonInternal : public platform::Component {
+public:
+    static void describe(platform::TypeInfo<SingletonInternal>& t) {
+        t.staticField("instance", &SingletonInternal::instance_);
+    }
+
+    void awake() override { claimInstance(); }
+
+protected:
+    SingletonInternal() = default;
+
+    /// The creation step; true when this component is the registered one.
+    bool claimInstance() {
+        static_assert(std::is_base_of_v<SingletonInternal<T>, T>,
+                      "declare T as SingletonInternal<T>");
+        T& self = static_cast<T&>(*this);
+        T* live = singleton_detail::liveIn(instance_);
+        if (live == nullptr) {
+            instance_ = &self;
+            return true;
+        }
+        return live == &self;
+    }
+
+    inline static platform::Ref<T> instance_;
+};
+
+}  // namespace game

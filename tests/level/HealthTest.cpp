@@ -1,0 +1,112 @@
+// Health, death and the obstacles' contact damage on the real level scene.
+#include "level/LevelFixture.h"
+#include "level/PlayerHealth.h"
+#include "platform/core/Contact.h"
+#include "platform/packages/MinimapMarker.h"
+#include "world/ShootingAI.h"
+
+using game::GameSetup;
+using game::HealthManager;
+using test::LevelFixture;
+
+TEST_F(LevelFixture, DeathAtZeroNotAtHalfAndSmokeBelowThirty) {
+    struct Case {
+        float health;
+        bool smoke, dead;
+    };
+    for (Case c : {Case{30, false, false}, Case{29.9f, true, false}, Case{0.5f, true, false},
+                   Case{0, true, true}}) {
+        startLevel(2);
+        play();
+        HealthManager& car = health("GangsterCar1");
+        car.currentHealth = c.health;
+        e->step();
+        EXPECT_EQ(active("GangsterCar1/Smoke"), c.smoke) << c.health;
+        EXPECT_EQ(car.characterDead, c.dead) << c.health;
+    }
+}
+
+TEST_F(LevelFixture, AnEnemyDeathCountsOnceAndSilencesItsCar) {
+    startLevel(2);
+    play();
+    damage("GangsterCar2", 250);
+    damage("GangsterCar2", 40);
+    e->step();
+    damage("GangsterCar2", 40);
+    e->step();
+    EXPECT_EQ(game::GamePlay::targetCount, 1);
+    EXPECT_FALSE(active("Canvas/EnemyBars/Enemy2Bar"));
+    EXPECT_FALSE(find("GangsterCar2")->getComponent<game::ShootingAI>()->isAlive);
+    EXPECT_EQ(find("GangsterCar2")->getComponent<platform::MinimapMarker>(), nullptr);
+    EXPECT_FALSE(active("GangsterCar2/ChassisJoint(Clone)"));
+    EXPECT_EQ(text("Canvas/Targets/Count"), "2");
+    EXPECT_FLOAT_EQ(health("GangsterCar2").currentHealth, -230) << "a dead car still counts hits";
+}
+
+TEST_F(LevelFixture, TwoHitsInOneFrameStartOneGameOver) {
+    startLevel(1);
+    setPref("Level1Check", 0);
+    play();
+    health("Player").currentHealth = 10;
+    damage("Player", 25);
+    damage("Player", 25);
+    e->step();
+    e->step();
+    EXPECT_FLOAT_EQ(health("Player").currentHealth, -40);
+    EXPECT_TRUE(HealthManager::playerDead);
+    EXPECT_EQ(pref("Level1Check"), 1);
+    EXPECT_EQ(eventCount("GamePlay_Level_1_Failed"), 1);
+    EXPECT_FALSE(active("Canvas/PauseButton"));
+    e->runFor(1.9);
+    EXPECT_FALSE(active("Canvas/GameOver"));
+    e->runFor(0.2);
+    EXPECT_TRUE(active("Canvas/GameOver"));
+    EXPECT_NE(std::find(platform::Log::consoleCaptured().begin(),
+                        platform::Log::consoleCaptured().end(), "Level 1 is played 1 times"),
+              platform::Log::consoleCaptured().end());
+}
+
+TEST_F(LevelFixture, ADeathOnAnotherLevelLeavesTheLevelOneCounter) {
+    startLevel(2);
+    setPref("Level1Check", 3);
+    play();
+    damage("Player", 100);
+    e->runFor(3);
+    EXPECT_TRUE(active("Canvas/GameOver"));
+    EXPECT_EQ(pref("Level1Check"), 3);
+}
+
+TEST_F(LevelFixture, BarFillIsHealthOverAHundredWhateverTheMaximum) {
+    startLevel(2, 1, false);
+    health("Player").maxHealth = 150;
+    e->step();
+    EXPECT_FLOAT_EQ(health("Player").currentHealth, 150);
+    EXPECT_FLOAT_EQ(find("Canvas/PlayerHealth/Fill")->getComponent<platform::Image>()->fillAmount,
+                    1.5f);
+    damage("Player", 150);
+    e->runFor(2.1);
+    platform::AdService::rewardedSeconds = 0;
+    press("Canvas/GameOver/Revive");
+    e->step();
+    EXPECT_FLOAT_EQ(health("Player").currentHealth, 100) << "a revive gives 100, not the maximum";
+}
+
+TEST_F(LevelFixture, FourObstacleHitsKillAFullHealthRider) {
+    startLevel(2);
+    play();
+    auto* barrier = find("Barrier")->getComponent<game::PlayerHealth>();
+    platform::Contact hitByRider;
+    hitByRider.other = find("Player");
+    platform::Contact hitByCar;
+    hitByCar.other = find("GangsterCar1");
+    barrier->onContactBegin(hitByCar);
+    EXPECT_FLOAT_EQ(health("Player").currentHealth, 100) << "only the rider is hurt";
+    for (int i = 0; i < 4; ++i) {
+        barrier->onContactBegin(hitByRider);
+    }
+    EXPECT_FLOAT_EQ(health("Player").currentHealth, 0);
+    e->step();
+    EXPECT_TRUE(HealthManager::playerDead);
+    auto console = platform::Log::consoleCaptured();
+    EXPECT_NE(std::find(console.begin(), console.end(), "The current health is 0"), console.end());
+}

@@ -264,15 +264,23 @@ std::size_t World::objectCount() const {
 
 // ---- frame phases ----
 
-void World::runFixedUpdate() {
+// Calls `call` on every started, enabled component of an active object that overrides the
+// callback `bit`, in the order the components joined. The count is taken first: what joins
+// during the pass waits for the next frame.
+template <class F>
+void World::forEachRunning(std::uint32_t bit, const char* what, F&& call) {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c != nullptr && (c->callbacks_ & kCbFixedUpdate) && c->started_ && c->enabled_ &&
+        if (c != nullptr && (c->callbacks_ & bit) && c->started_ && c->enabled_ &&
             c->object_->activeInHierarchy_) {
-            guarded(*c, "fixedUpdate", [c] { c->fixedUpdate(); });
+            guarded(*c, what, [&] { call(*c); });
         }
     }
+}
+
+void World::runFixedUpdate() {
+    forEachRunning(kCbFixedUpdate, "fixedUpdate", [](Component& c) { c.fixedUpdate(); });
 }
 
 void World::runStart() {
@@ -290,36 +298,15 @@ void World::runStart() {
 }
 
 void World::runUpdate() {
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c != nullptr && (c->callbacks_ & kCbUpdate) && c->started_ && c->enabled_ &&
-            c->object_->activeInHierarchy_) {
-            guarded(*c, "update", [c] { c->update(); });
-        }
-    }
+    forEachRunning(kCbUpdate, "update", [](Component& c) { c.update(); });
 }
 
 void World::runLateUpdate() {
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c != nullptr && (c->callbacks_ & kCbLateUpdate) && c->started_ && c->enabled_ &&
-            c->object_->activeInHierarchy_) {
-            guarded(*c, "lateUpdate", [c] { c->lateUpdate(); });
-        }
-    }
+    forEachRunning(kCbLateUpdate, "lateUpdate", [](Component& c) { c.lateUpdate(); });
 }
 
 void World::runGui(Gui& gui) {
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c != nullptr && (c->callbacks_ & kCbOnGui) && c->started_ && c->enabled_ &&
-            c->object_->activeInHierarchy_) {
-            guarded(*c, "onGui", [c, &gui] { c->onGui(gui); });
-        }
-    }
+    forEachRunning(kCbOnGui, "onGui", [&gui](Component& c) { c.onGui(gui); });
 }
 
 void World::flushDestroys() {

@@ -123,6 +123,8 @@ private:
     void compactComponents();
     void purgeRoots();
     template <class F>
+    void forEachRunning(std::uint32_t bit, const char* what, F&& call);
+    template <class F>
     bool walk(F&& visit) const;
 
     Time& time_;

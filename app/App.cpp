@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
+#include "platform/window/WindowRunner.h"
 #include "services/GameTypes.h"
 
 namespace game {
@@ -99,21 +100,22 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
             if (!v) {
                 return missing(a);
             }
-            std::size_t x = v->find('x');
-            long w = 0, h = 0;
-            if (x == std::string::npos || !parseInt(std::string_view(*v).substr(0, x), w) ||
-                !parseInt(std::string_view(*v).substr(x + 1), h) || w < 64 || h < 64 ||
-                w > 16384 || h > 16384) {
-                return "moto-pursuit: --size needs WIDTHxHEIGHT, e.g. 1280x720, got \"" + *v + "\"";
+            glm::ivec2 size;
+            std::string why;
+            if (!platform::parseWindowSize(*v, size, why)) {
+                return "moto-pursuit: --size needs WIDTHxHEIGHT, e.g. 1280x720: " + why;
             }
-            f.width = static_cast<int>(w);
-            f.height = static_cast<int>(h);
+            f.width = size.x;
+            f.height = size.y;
         } else {
             return "moto-pursuit: unknown option \"" + std::string(a) + "\" (see --help)";
         }
     }
     if (!f.screenshot.empty() && f.headless) {
         return std::string("moto-pursuit: --screenshot needs a window; drop --headless");
+    }
+    if (!f.screenshot.empty() && f.frames < 1) {
+        f.frames = 1;
     }
     return std::nullopt;
 }
@@ -216,8 +218,12 @@ int runApp(int argc, char** argv) {
         }
         return 0;
     }
-    std::cerr << "moto-pursuit: window mode is not built yet; use --headless\n";
-    return 2;
+    platform::WindowOptions window;
+    window.size = {flags.width, flags.height};
+    window.fullscreen = flags.fullscreen;
+    window.screenshotPath = flags.screenshot;
+    window.frames = flags.frames < 0 ? -1 : static_cast<int>(flags.frames);
+    return platform::runWindow(engine, window);
 }
 
 }  // namespace game

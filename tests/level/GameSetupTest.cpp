@@ -241,3 +241,20 @@ TEST_F(LevelFixture, PauseStopsTimeAndShowsAnInterstitialUnlessAdsAreRemoved) {
     EXPECT_TRUE(active("Canvas/Pause"));
     EXPECT_FALSE(platform::AdService::requests().back().shown);
 }
+
+TEST_F(LevelFixture, TheChosenRiderWearsItsSkinAndAnUnknownRiderKeepsTheMaterial) {
+    struct Case {
+        int rider;
+        const char* texture;
+    };
+    for (Case c : {Case{2, "skins/rider_3"}, Case{0, "skins/rider_1"}, Case{9, "skins/rider_1"},
+                   Case{-1, "skins/rider_1"}}) {
+        game::LevelSelection::LevelSelect = 1;
+        game::PlayerSelection::SelectCount = c.rider;
+        e.load("level1");
+        ASSERT_TRUE(setup().playerMaterial);
+        EXPECT_EQ(setup().playerMaterial->mainTexture, c.texture) << "rider " << c.rider;
+        EXPECT_TRUE(e.logged("Player Selected" + std::to_string(c.rider)));
+        setup().playerMaterial->mainTexture = "skins/rider_1";
+    }
+}

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "platform/analytics/AnalyticsTypes.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/store/SqliteFile.h"
+#include "platform/store/SqliteStatement.h"
 
 namespace platform {
 
@@ -71,7 +70,7 @@ public:
     std::size_t waiting() const { return waiting_.size(); }
 
 private:
-    enum class OpenStatus { Ok, Damaged, Busy, Unavailable };
+    using OpenStatus = SqliteFile::Status;
 
     struct Event {
         std::string time;
@@ -83,7 +82,6 @@ private:
 
     AnalyticsSink() = default;
 
-    static OpenStatus classify(int sqliteCode);
     OpenStatus connectPatiently(std::string& reason);
     OpenStatus connect(std::string& reason);
     bool connectInMemory();
@@ -97,8 +95,8 @@ private:
 
     std::filesystem::path file_;
     bool persistent_ = false;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
+    SqliteFile db_;
+    SqliteStatement insert_;
     std::deque<Event> waiting_;
     bool failing_ = false;         // an error is logged and no write has worked since
     bool overflowLogged_ = false;  // the "oldest are dropped" line of this outage is written

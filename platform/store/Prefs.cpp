@@ -1,23 +1,13 @@
 #include "platform/store/Prefs.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cassert>
-#include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
+#include <cstdint>
 #include <functional>
-#include <thread>
 
 #include "platform/core/Log.h"
 
@@ -25,10 +15,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// SQLite keeps a database's state in these files beside it; a copy moved aside takes them along,
-// and a new store must never start next to a stale one (SQLite would replay an old WAL into it).
-constexpr std::array<std::string_view, 3> kSideSuffixes = {"-wal", "-shm", "-journal"};
+using MovedAside = SqliteFile::MovedAside;
 
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -37,188 +24,37 @@ constexpr const char* kCreateSchema =
     "COMMIT;";
 static_assert(Prefs::kFormatVersion == 1, "kCreateSchema writes the format version");
 
-fs::path withSuffix(const fs::path& path, std::string_view suffix) {
-    fs::path result = path;
-    result += suffix;
-    return result;
-}
+// Exactly (key TEXT primary key, value INTEGER NOT NULL); anything else is not ours.
+constexpr std::array<SqliteFile::Column, 2> kColumns = {{
+    {"key", "TEXT", -1, 1},
+    {"value", "INTEGER", 1, 0},
+}};
+// The store is small: the full integrity check costs about a millisecond.
+constexpr SqliteFile::Layout kLayout{"prefs", kColumns, SqliteFile::Layout::Check::Integrity};
 
-// lstat, so that a dangling symbolic link also counts as a taken name.
-bool nameTaken(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-// Returns 0 or an errno value; EEXIST when `to` is taken. Never replaces `to`.
-int renameNoReplace(const fs::path& from, const fs::path& to) {
-#ifdef __GLIBC__
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
+// Completes "the store X is damaged (...) and ...".
+std::string notMoved(const MovedAside& moved) {
+    switch (moved.outcome) {
+        case MovedAside::Outcome::NoFreeName:
+            return "cannot be moved aside (" + moved.why() + ")";
+        case MovedAside::Outcome::SideFileStayed:
+            return "was moved aside to " + moved.target.string() + ", but its " + moved.sideFile +
+                   " file cannot follow it (" + moved.why() +
+                   "), so no new store starts beside that file";
+        default:
+            return "cannot be moved aside (" + moved.why() + "), so it is left as it is";
     }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-    // The file system cannot rename without replacing: check first, as on other systems.
-#endif
-    if (nameTaken(to)) {
-        return EEXIST;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-std::string localTimestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-    return text;
-}
-
-struct MovedAside {
-    bool ok = false;
-    fs::path target;
-    std::string failure;  // completes "the store X is damaged (...) and ..."
-};
-
-// Moves a damaged store and its side files to the first free `<name>.damaged-<time>[-N]`.
-MovedAside moveAside(const fs::path& file) {
-    const std::string base = file.filename().string() + ".damaged-" + localTimestamp();
-    for (int n = 1; n <= 999; ++n) {
-        const fs::path target =
-            file.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
-        bool taken = nameTaken(target);
-        for (std::string_view suffix : kSideSuffixes) {
-            taken = taken || nameTaken(withSuffix(target, suffix));
-        }
-        if (taken) {
-            continue;
-        }
-        int err = renameNoReplace(file, target);
-        if (err == EEXIST) {
-            continue;  // another process took the name between the check and the move
-        }
-        if (err != 0) {
-            return {false,
-                    {},
-                    "cannot be moved aside (" + std::string(std::strerror(err)) +
-                        "), so it is left as it is"};
-        }
-        for (std::string_view suffix : kSideSuffixes) {
-            const fs::path side = withSuffix(file, suffix);
-            if (!nameTaken(side)) {
-                continue;
-            }
-            err = renameNoReplace(side, withSuffix(target, suffix));
-            if (err != 0) {
-                return {false, target,
-                        "was moved aside to " + target.string() + ", but its " +
-                            side.filename().string() + " file cannot follow it (" +
-                            std::strerror(err) + "), so no new store starts beside that file"};
-            }
-        }
-        return {true, target, {}};
-    }
-    return {false, {}, "cannot be moved aside (every name for the copy is taken)"};
-}
-
-// A message for an SQLite failure, with the operating system's reason when there is one.
-std::string describe(sqlite3* db, int code) {
-    std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    int sys = db != nullptr ? sqlite3_system_errno(db) : 0;
-    if (sys != 0) {
-        text += " (";
-        text += std::strerror(sys);
-        text += ")";
-    }
-    return text;
-}
-
-// One statement used while opening, finalised on scope exit.
-class Query {
-public:
-    Query(sqlite3* db, const char* sql) : db_(db) {
-        code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-    }
-    ~Query() { sqlite3_finalize(stmt_); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-
-    /// SQLITE_ROW, SQLITE_DONE, or the error (also when preparing failed).
-    int step() {
-        if (code_ == SQLITE_OK || code_ == SQLITE_ROW) {
-            code_ = sqlite3_step(stmt_);
-        }
-        return code_;
-    }
-    int code() const { return code_; }
-    sqlite3_stmt* get() const { return stmt_; }
-    std::string text(int column) const {
-        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return chars != nullptr
-                   ? std::string(chars,
-                                 static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
-                   : std::string();
-    }
-    std::string error() const { return describe(db_, code_); }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-    int code_;
-};
-
-// SQLite's integrity report puts a header and each problem on lines of their own.
-std::string oneLine(std::string text) {
-    const std::string header = "*** in database main ***";
-    for (std::size_t at = text.find(header); at != std::string::npos; at = text.find(header)) {
-        text.erase(at, header.size());
-    }
-    std::size_t first = text.find_first_not_of('\n');
-    text.erase(0, first == std::string::npos ? text.size() : first);
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
-        text.replace(at, 1, "; ");
-    }
-    return text;
-}
-
-// The path part of an SQLite file: URI, with every byte that could end or bend it escaped.
-std::string uriPath(const fs::path& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string result;
-    for (unsigned char c : path.string()) {
-        if (std::isalnum(c) != 0 || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
-            result += static_cast<char>(c);
-        } else {
-            result += '%';
-            result += hex[c >> 4];
-            result += hex[c & 15];
-        }
-    }
-    return result;
-}
-
-// SQLite reports only "unable to open database file", with a stale or missing errno when it
-// fell back from read-write to read-only; the same open call names the real reason.
-std::string whyCannotOpen(const fs::path& file, std::string fallback) {
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        ::close(fd);
-        return fallback;
-    }
-    return std::strerror(errno);
 }
 
 // Reads the rows of a prefs table, passing each usable one to `keep`; returns SQLite's final
 // code (SQLITE_DONE when every row was read).
 int readRows(sqlite3* db, const std::function<void(std::string, int)>& keep, std::size_t& skipped,
              std::string& firstSkipped) {
-    Query rows(db, "SELECT key, value FROM prefs");
+    SqliteStatement rows(db, "SELECT key, value FROM prefs");
     while (rows.step() == SQLITE_ROW) {
-        sqlite3_stmt* stmt = rows.get();
-        const bool keyOk = sqlite3_column_type(stmt, 0) == SQLITE_TEXT;
-        const bool valueOk = sqlite3_column_type(stmt, 1) == SQLITE_INTEGER;
-        const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
+        const bool keyOk = rows.type(0) == SQLITE_TEXT;
+        const bool valueOk = rows.type(1) == SQLITE_INTEGER;
+        const std::int64_t value = rows.integer64(1);
         if (!keyOk || !valueOk || value < INT_MIN || value > INT_MAX) {
             if (skipped++ == 0) {
                 firstSkipped = rows.text(0);
@@ -230,34 +66,20 @@ int readRows(sqlite3* db, const std::function<void(std::string, int)>& keep, std
     return rows.code();
 }
 
-int step(sqlite3_stmt* stmt) {
-    int code = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    return code;
-}
-
-bool equalsIgnoringCase(const std::string& a, const char* b) {
-    return ::strcasecmp(a.c_str(), b) == 0;
-}
-
 }  // namespace
 
 std::unique_ptr<Prefs> Prefs::open(const fs::path& file, std::string* error) {
-    // Absolute, so that SQLite never reads the name as one of its special forms (":memory:",
-    // "file:" URIs, "" for a temporary database).
-    std::error_code ec;
-    fs::path absolute = file.empty() ? fs::path() : fs::absolute(file, ec);
-    std::unique_ptr<Prefs> prefs(new Prefs(ec ? file : absolute));
+    std::unique_ptr<Prefs> prefs(new Prefs(SqliteFile::absolutePath(file)));
     const fs::path& path = prefs->file_;
     std::vector<std::string> errors;
     std::string reason;
     OpenStatus status = prefs->connectPatiently(reason, errors);
     bool readable = status == OpenStatus::Unavailable;
     if (status == OpenStatus::Damaged) {
-        MovedAside moved = moveAside(path);
-        if (!moved.ok) {
+        MovedAside moved = SqliteFile::moveAside(path);
+        if (moved.outcome != MovedAside::Outcome::Moved) {
             errors.push_back("PREFS: the store " + path.string() + " is damaged (" + reason +
-                             ") and " + moved.failure);
+                             ") and " + notMoved(moved));
             status = OpenStatus::Unavailable;
         } else {
             errors.push_back("PREFS: the store " + path.string() + " is damaged (" + reason +
@@ -303,7 +125,7 @@ std::unique_ptr<Prefs> Prefs::openInMemory() {
 }
 
 Prefs::~Prefs() {
-    if (db_ != nullptr && (pendingClear_ || !pending_.empty())) {
+    if (db_.isOpen() && (pendingClear_ || !pending_.empty())) {
         std::size_t count = pending_.size() + (pendingClear_ ? 1 : 0);
         if (!flushPending()) {
             Log::error("PREFS: " + std::to_string(count) + " changes could not be saved to " +
@@ -313,183 +135,62 @@ Prefs::~Prefs() {
     disconnect();
 }
 
-Prefs::OpenStatus Prefs::classify(int code) {
-    switch (code & 0xff) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-            return OpenStatus::Damaged;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return OpenStatus::Busy;
-        default:
-            return OpenStatus::Unavailable;
-    }
-}
-
 // Two processes opening one store at once (the first run creates it) can each hold a lock the
-// other needs; SQLite then answers "locked" at once instead of waiting, so the whole open is
-// tried again until the busy timeout is used up.
+// other needs, so the whole open is tried again until the busy timeout is used up.
 Prefs::OpenStatus Prefs::connectPatiently(std::string& reason, std::vector<std::string>& errors) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-    for (;;) {
-        OpenStatus status = connect(reason, errors);
-        if (status != OpenStatus::Busy) {
-            return status;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return OpenStatus::Unavailable;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    return SqliteFile::retryWhileBusy(std::chrono::milliseconds(kBusyTimeoutMs),
+                                      [&] { return connect(reason, errors); });
 }
 
 Prefs::OpenStatus Prefs::connect(std::string& reason, std::vector<std::string>& errors) {
-    if (file_.empty() || !file_.has_filename()) {
-        reason = "no file name given";
-        return OpenStatus::Unavailable;
-    }
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int code = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
-    if (code != SQLITE_OK) {
-        reason = whyCannotOpen(file_, describe(db_, code));
-        disconnect();
-        return OpenStatus::Unavailable;
-    }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    // Until the file has passed its checks, closing must not checkpoint: that would fold a
-    // damaged file's WAL into it and delete the WAL, changing the copy that gets moved aside.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-    auto fail = [&](OpenStatus status, std::string why) {
-        reason = std::move(why);
-        disconnect();
+    OpenStatus status = db_.open(file_, kBusyTimeoutMs, kLayout, reason);
+    if (status != OpenStatus::Ok) {
         return status;
+    }
+    auto fail = [&](OpenStatus failed) {
+        disconnect();
+        return failed;
     };
-    auto failWith = [&](const Query& query) { return fail(classify(query.code()), query.error()); };
-
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        return fail(OpenStatus::Unavailable, "the file is read-only");
-    }
-
-    // Everything up to the journal switch only reads, so a file that fails here is moved aside
-    // exactly as it was found.
-    {
-        // Reads every page, so a file that is not a database or has damaged pages shows here.
-        // The store is small: this costs about a millisecond. Three problems are enough to
-        // name in the log.
-        Query check(db_, "PRAGMA integrity_check(3)");
-        std::string verdict;
-        while (check.step() == SQLITE_ROW) {
-            verdict += verdict.empty() ? check.text(0) : "; " + check.text(0);
-        }
-        if (check.code() != SQLITE_DONE) {
-            return failWith(check);
-        }
-        if (verdict != "ok") {
-            return fail(OpenStatus::Damaged, "integrity check: " + oneLine(verdict));
-        }
-    }
-    std::vector<std::string> tables;
-    {
-        Query list(db_, "SELECT name FROM sqlite_schema WHERE type = 'table'");
-        while (list.step() == SQLITE_ROW) {
-            std::string name = list.text(0);
-            if (name.rfind("sqlite_", 0) != 0) {
-                tables.push_back(std::move(name));
-            }
-        }
-        if (list.code() != SQLITE_DONE) {
-            return failWith(list);
-        }
-    }
-    if (!tables.empty() && std::find(tables.begin(), tables.end(), "prefs") == tables.end()) {
-        std::string names;
-        for (const std::string& name : tables) {
-            names += names.empty() ? name : ", " + name;
-        }
-        return fail(OpenStatus::Damaged, "it holds no prefs table, only " + names);
-    }
-    if (!tables.empty()) {
-        // Exactly (key TEXT primary key, value INTEGER NOT NULL); anything else is not ours.
-        Query columns(db_, "PRAGMA table_info(prefs)");
-        int count = 0;
-        bool shapeOk = true;
-        while (columns.step() == SQLITE_ROW) {
-            const std::string name = columns.text(1);
-            const std::string type = columns.text(2);
-            const int notNull = sqlite3_column_int(columns.get(), 3);
-            const int primaryKey = sqlite3_column_int(columns.get(), 5);
-            if (count == 0) {
-                shapeOk =
-                    shapeOk && name == "key" && equalsIgnoringCase(type, "TEXT") && primaryKey == 1;
-            } else if (count == 1) {
-                shapeOk = shapeOk && name == "value" && equalsIgnoringCase(type, "INTEGER") &&
-                          notNull == 1 && primaryKey == 0;
-            }
-            ++count;
-        }
-        if (columns.code() != SQLITE_DONE) {
-            return failWith(columns);
-        }
-        if (!shapeOk || count != 2) {
-            return fail(OpenStatus::Damaged, "its prefs table does not have the expected columns");
-        }
-        Query version(db_, "PRAGMA user_version");
+    if (db_.tableFound()) {
+        SqliteStatement version(db_.handle(), "PRAGMA user_version");
         if (version.step() != SQLITE_ROW) {
-            return failWith(version);
+            reason = version.error();
+            return fail(SqliteFile::classify(version.code()));
         }
-        int format = sqlite3_column_int(version.get(), 0);
+        int format = version.integer(0);
         if (format > kFormatVersion) {
             Log::info("PREFS: " + file_.string() + " comes from a newer game (format " +
                       std::to_string(format) + "); its table still reads as format " +
                       std::to_string(kFormatVersion));
         }
     }
-
-    {
-        Query wal(db_, "PRAGMA journal_mode = WAL");
-        if (wal.step() != SQLITE_ROW) {
-            return failWith(wal);
-        }
-        if (!equalsIgnoringCase(wal.text(0), "wal")) {
-            return fail(OpenStatus::Unavailable,
-                        "cannot use a WAL journal (the journal mode stays " + wal.text(0) + ")");
-        }
+    status = db_.useWal(SqliteFile::Sync::Full, reason);
+    if (status != OpenStatus::Ok) {
+        return fail(status);
     }
-    {
-        Query sync(db_, "PRAGMA synchronous = FULL");
-        if (sync.step() != SQLITE_DONE) {
-            return failWith(sync);
-        }
-    }
-    if (tables.empty()) {
-        code = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr);
+    if (!db_.tableFound()) {
+        std::string why;
+        int code = db_.execScript(kCreateSchema, why);
         if (code != SQLITE_OK) {
-            std::string why = describe(db_, code);
-            if (sqlite3_get_autocommit(db_) == 0) {
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
-            return fail(classify(code), "cannot create the table: " + why);
+            reason = "cannot create the table: " + why;
+            return fail(SqliteFile::classify(code));
         }
     }
 
-    OpenStatus status = prepareStatements(reason);
+    status = prepareStatements(reason);
     if (status == OpenStatus::Ok) {
         status = loadValues(reason, errors);
     }
     if (status != OpenStatus::Ok) {
-        disconnect();
-        return status;
+        return fail(status);
     }
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    db_.checksPassed();
     return OpenStatus::Ok;
 }
 
 Prefs::OpenStatus Prefs::prepareStatements(std::string& reason) {
     struct Entry {
-        sqlite3_stmt** stmt;
+        SqliteStatement* stmt;
         const char* sql;
     };
     const Entry entries[] = {
@@ -503,11 +204,10 @@ Prefs::OpenStatus Prefs::prepareStatements(std::string& reason) {
         {&rollback_, "ROLLBACK"},
     };
     for (const Entry& entry : entries) {
-        int code =
-            sqlite3_prepare_v3(db_, entry.sql, -1, SQLITE_PREPARE_PERSISTENT, entry.stmt, nullptr);
-        if (code != SQLITE_OK) {
-            reason = describe(db_, code);
-            return classify(code);
+        *entry.stmt = SqliteStatement(db_.handle(), entry.sql, SqliteStatement::Lifetime::Reused);
+        if (entry.stmt->code() != SQLITE_OK) {
+            reason = entry.stmt->error();
+            return SqliteFile::classify(entry.stmt->code());
         }
     }
     return OpenStatus::Ok;
@@ -518,11 +218,12 @@ Prefs::OpenStatus Prefs::loadValues(std::string& reason, std::vector<std::string
     std::size_t skipped = 0;
     std::string firstSkipped;
     int code = readRows(
-        db_, [this](std::string key, int value) { values_.emplace(std::move(key), value); },
-        skipped, firstSkipped);
+        db_.handle(),
+        [this](std::string key, int value) { values_.emplace(std::move(key), value); }, skipped,
+        firstSkipped);
     if (code != SQLITE_DONE) {
-        reason = describe(db_, code);
-        return classify(code);
+        reason = SqliteFile::describe(db_.handle(), code);
+        return SqliteFile::classify(code);
     }
     // Someone edited the file by hand. Those rows read as missing but stay in the file, so the
     // rest of the player's data is not thrown away for them.
@@ -539,35 +240,30 @@ std::size_t Prefs::readSavedCopy() {
     if (!fs::is_regular_file(file_, ec)) {
         return 0;
     }
-    // immutable=1: no locks and no -shm file, both of which an unwritable folder refuses. The
-    // price is that changes still waiting in a WAL (after a crash) are not seen.
-    const std::string uri = "file:" + uriPath(file_) + "?mode=ro&immutable=1";
-    sqlite3* db = nullptr;
+    // A snapshot, because the folder that refused the store may refuse locks and a -shm file
+    // too; it misses only changes still waiting in a WAL after a crash.
+    SqliteFile snapshot;
     KeyMap<int> values;
-    if (sqlite3_open_v2(uri.c_str(), &db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                        nullptr) == SQLITE_OK) {
+    if (snapshot.openSnapshot(file_)) {
         std::size_t skipped = 0;
         std::string firstSkipped;
         int code = readRows(
-            db, [&values](std::string key, int value) { values.emplace(std::move(key), value); },
+            snapshot.handle(),
+            [&values](std::string key, int value) { values.emplace(std::move(key), value); },
             skipped, firstSkipped);
         if (code != SQLITE_DONE) {
             values.clear();  // half a table would look like lost progress
         }
     }
-    sqlite3_close_v2(db);
     values_ = std::move(values);
     return values_.size();
 }
 
 void Prefs::disconnect() {
-    for (sqlite3_stmt** stmt : {&upsert_, &remove_, &removeAll_, &begin_, &commit_, &rollback_}) {
-        sqlite3_finalize(*stmt);
-        *stmt = nullptr;
+    for (SqliteStatement* stmt : {&upsert_, &remove_, &removeAll_, &begin_, &commit_, &rollback_}) {
+        *stmt = SqliteStatement();
     }
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    db_.close();
 }
 
 int Prefs::getInt(std::string_view key, int fallback) const {
@@ -599,7 +295,7 @@ void Prefs::deleteKey(std::string_view key) {
 
 void Prefs::deleteAll() {
     values_.clear();
-    if (db_ == nullptr) {
+    if (!db_.isOpen()) {
         return;
     }
     pending_.clear();
@@ -614,7 +310,7 @@ std::vector<std::pair<std::string, int>> Prefs::all() const {
 }
 
 void Prefs::persist(std::string_view key, std::optional<int> value) {
-    if (db_ == nullptr) {
+    if (!db_.isOpen()) {
         return;
     }
     if (pendingClear_ || !pending_.empty()) {
@@ -635,9 +331,9 @@ void Prefs::persist(std::string_view key, std::optional<int> value) {
 }
 
 bool Prefs::flushPending() {
-    int code = step(begin_);
+    int code = begin_.run();
     if (code == SQLITE_DONE && pendingClear_) {
-        code = step(removeAll_);
+        code = removeAll_.run();
     }
     for (const auto& [key, value] : pending_) {
         if (code != SQLITE_DONE) {
@@ -646,11 +342,11 @@ bool Prefs::flushPending() {
         code = applyChange(key, value);
     }
     if (code == SQLITE_DONE) {
-        code = step(commit_);
+        code = commit_.run();
     }
     if (code != SQLITE_DONE) {
-        if (sqlite3_get_autocommit(db_) == 0) {
-            step(rollback_);
+        if (sqlite3_get_autocommit(db_.handle()) == 0) {
+            rollback_.run();
         }
         writeFailed(code);
         return false;
@@ -666,16 +362,13 @@ bool Prefs::flushPending() {
 }
 
 int Prefs::applyChange(std::string_view key, std::optional<int> value) {
-    assert(key.size() <= static_cast<std::size_t>(INT_MAX));
-    sqlite3_stmt* stmt = value ? upsert_ : remove_;
-    // A null pointer would bind SQL NULL instead of the empty key.
-    const char* chars = key.data() != nullptr ? key.data() : "";
-    sqlite3_bind_text(stmt, 1, chars, static_cast<int>(key.size()), SQLITE_STATIC);
+    SqliteStatement& stmt = value ? upsert_ : remove_;
+    stmt.bindTextInPlace(1, key);
     if (value) {
-        sqlite3_bind_int(stmt, 2, *value);
+        stmt.bindInt(2, *value);
     }
-    int code = step(stmt);
-    sqlite3_clear_bindings(stmt);
+    int code = stmt.run();
+    stmt.clearBindings();
     return code;
 }
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/store/SqliteFile.h"
+#include "platform/store/SqliteStatement.h"
 
 namespace platform {
 
@@ -77,7 +77,7 @@ public:
     std::vector<std::pair<std::string, int>> all() const;
 
     /// False when the store runs in memory only and nothing will be saved.
-    bool persistent() const { return db_ != nullptr; }
+    bool persistent() const { return db_.isOpen(); }
 
     /// The file given to open(), made absolute; empty for openInMemory().
     const std::filesystem::path& file() const { return file_; }
@@ -92,11 +92,10 @@ private:
     template <typename T>
     using KeyMap = std::unordered_map<std::string, T, KeyHash, std::equal_to<>>;
 
-    enum class OpenStatus { Ok, Damaged, Busy, Unavailable };
+    using OpenStatus = SqliteFile::Status;
 
     explicit Prefs(std::filesystem::path file) : file_(std::move(file)) {}
 
-    static OpenStatus classify(int sqliteCode);
     OpenStatus connectPatiently(std::string& reason, std::vector<std::string>& errors);
     OpenStatus connect(std::string& reason, std::vector<std::string>& errors);
     OpenStatus prepareStatements(std::string& reason);
@@ -116,13 +115,13 @@ private:
     std::filesystem::path file_;
     KeyMap<int> values_;
 
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* remove_ = nullptr;
-    sqlite3_stmt* removeAll_ = nullptr;
-    sqlite3_stmt* begin_ = nullptr;
-    sqlite3_stmt* commit_ = nullptr;
-    sqlite3_stmt* rollback_ = nullptr;
+    SqliteFile db_;
+    SqliteStatement upsert_;
+    SqliteStatement remove_;
+    SqliteStatement removeAll_;
+    SqliteStatement begin_;
+    SqliteStatement commit_;
+    SqliteStatement rollback_;
 
     // Changes the database has not taken yet, after a failed write; nullopt is a removal.
     // pendingClear_ means "remove everything" comes before them.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/Platform.h"
 
@@ -16,11 +17,17 @@ namespace test {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "mp-test-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    path_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        // Never fall back to a shared folder: the destructor removes what it holds.
+        throw std::runtime_error("cannot make a temporary folder from " + pattern);
+    }
+    path_ = pattern;
 }
 
 TempDir::~TempDir() {
+    if (path_.empty()) {
+        return;
+    }
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);

@@ -76,8 +76,8 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
             f.headless = true;
         } else if (a == "--fullscreen") {
             f.fullscreen = true;
-        } else if (a == "--scene" || a == "--script" || a == "--data-dir" ||
-                   a == "--screenshot" || a == "--content") {
+        } else if (a == "--scene" || a == "--script" || a == "--data-dir" || a == "--screenshot" ||
+                   a == "--content") {
             auto v = value(argv[i]);
             if (!v || v->empty()) {
                 return missing(a);
@@ -103,7 +103,7 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
             glm::ivec2 size;
             std::string why;
             if (!platform::parseWindowSize(*v, size, why)) {
-                return "moto-pursuit: --size needs WIDTHxHEIGHT, e.g. 1280x720: " + why;
+                return "moto-pursuit: " + why;
             }
             f.width = size.x;
             f.height = size.y;

@@ -181,8 +181,8 @@ void BM_LoadScene5k(benchmark::State& state) {
                 << ", 0, 1], \"rotation\": [0, " << (i % 360) << ", 0], \"components\": ["
                 << "{\"type\": \"Spin\", \"angle\": " << i << "}";
             if (i % 2 == 0) {
-                out << ", {\"type\": \"Health\", \"current\": 50, \"bar\": {\"ref\": \"Object"
-                    << i << "\"}}";
+                out << ", {\"type\": \"Health\", \"current\": 50, \"bar\": {\"ref\": \"Object" << i
+                    << "\"}}";
             }
             out << "]}";
         }

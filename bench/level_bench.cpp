@@ -43,7 +43,9 @@ public:
         platform::Log::clearCapture();
     }
     platform::Engine* operator->() { return engine_.get(); }
-    bool load(const char* scene, std::string& error) { return engine_->scenes().loadNow(scene, error); }
+    bool load(const char* scene, std::string& error) {
+        return engine_->scenes().loadNow(scene, error);
+    }
 
 private:
     fs::path dir_;

@@ -13,7 +13,8 @@
 namespace platform {
 
 Bitmap::Bitmap(int width, int height)
-    : width_(width), height_(height),
+    : width_(width),
+      height_(height),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0) {}
 
 bool Bitmap::hasTransparency() const {

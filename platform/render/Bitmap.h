@@ -31,8 +31,7 @@ public:
     /// reason (missing, damaged, not a picture).
     static bool load(const std::filesystem::path& file, Bitmap& out, std::string& error);
     /// Decodes a picture held in memory (an image embedded in a model file).
-    static bool decode(const std::uint8_t* data, std::size_t size, Bitmap& out,
-                       std::string& error);
+    static bool decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std::string& error);
     /// Writes a PNG. Returns false with `error` naming the file and the reason; nothing but the
     /// target file is touched.
     bool savePng(const std::filesystem::path& file, std::string& error) const;

@@ -11,8 +11,8 @@ namespace platform {
 
 glm::mat4 Camera::viewMatrix() const {
     // The node's frame has forward +Z; GL's eye space looks down -Z, hence the flip of Z.
-    glm::mat4 world = glm::translate(glm::mat4(1), node().position()) *
-                      glm::mat4_cast(node().rotation());
+    glm::mat4 world =
+        glm::translate(glm::mat4(1), node().position()) * glm::mat4_cast(node().rotation());
     return glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(world);
 }
 
@@ -57,8 +57,8 @@ glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world, glm::ivec2 screen) 
 
 CameraRay Camera::screenPointToRay(glm::vec2 screenPoint, glm::ivec2 screen) const {
     glm::ivec4 rect = pixelRect(screen);
-    glm::mat4 inv = glm::inverse(projectionMatrix(static_cast<float>(rect.z) / rect.w) *
-                                 viewMatrix());
+    glm::mat4 inv =
+        glm::inverse(projectionMatrix(static_cast<float>(rect.z) / rect.w) * viewMatrix());
     glm::vec2 ndc((screenPoint.x - rect.x) / rect.z * 2 - 1,
                   (screenPoint.y - rect.y) / rect.w * 2 - 1);
     glm::vec4 nearPoint = inv * glm::vec4(ndc, -1, 1);

@@ -36,7 +36,9 @@ GLuint compile(GLenum stage, std::string_view body, bool es, std::string& log) {
 
 }  // namespace
 
-GlShader::~GlShader() { release(); }
+GlShader::~GlShader() {
+    release();
+}
 
 bool GlShader::build(std::string_view name, std::string_view vertex, std::string_view fragment,
                      bool es, std::string& error) {

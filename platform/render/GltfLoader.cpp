@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cstring>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -80,12 +80,13 @@ public:
             error = "accessor " + std::to_string(index) + " has an unknown element type";
             return;
         }
-        stride_ = view.byteStride != 0 ? view.byteStride
-                                       : static_cast<std::size_t>(size_ * components_);
+        stride_ =
+            view.byteStride != 0 ? view.byteStride : static_cast<std::size_t>(size_ * components_);
         count_ = a.count;
         std::size_t start = view.byteOffset + a.byteOffset;
         std::size_t need =
-            count_ == 0 ? 0 : stride_ * (count_ - 1) + static_cast<std::size_t>(size_) * components_;
+            count_ == 0 ? 0
+                        : stride_ * (count_ - 1) + static_cast<std::size_t>(size_) * components_;
         if (start + need > bytes.size() || a.byteOffset + need > view.byteLength) {
             error = "accessor " + std::to_string(index) + " reaches past the end of its buffer";
             return;
@@ -171,8 +172,8 @@ glm::mat4 nodeMatrix(const tinygltf::Node& node) {
     }
     glm::mat4 m(1);
     if (node.translation.size() == 3) {
-        m = glm::translate(m, glm::vec3(node.translation[0], node.translation[1],
-                                        node.translation[2]));
+        m = glm::translate(
+            m, glm::vec3(node.translation[0], node.translation[1], node.translation[2]));
     }
     if (node.rotation.size() == 4) {
         // glTF stores x, y, z, w.
@@ -348,8 +349,7 @@ public:
         for (std::uint32_t i = part.firstIndex; i < part.firstIndex + part.indexCount; ++i) {
             out_.vertices[out_.indices[i]].normal = glm::vec3(0);
         }
-        for (std::uint32_t i = part.firstIndex; i + 2 < part.firstIndex + part.indexCount;
-             i += 3) {
+        for (std::uint32_t i = part.firstIndex; i + 2 < part.firstIndex + part.indexCount; i += 3) {
             auto& a = out_.vertices[out_.indices[i]];
             auto& b = out_.vertices[out_.indices[i + 1]];
             auto& c = out_.vertices[out_.indices[i + 2]];
@@ -398,8 +398,8 @@ public:
         const tinygltf::Image& img = model_.images[source];
         if (img.width <= 0 || img.height <= 0 || img.component < 1 || img.component > 4 ||
             (img.bits != 8 && img.bits != 16) ||
-            img.image.size() < static_cast<std::size_t>(img.width) * img.height * img.component *
-                                   (img.bits / 8)) {
+            img.image.size() <
+                static_cast<std::size_t>(img.width) * img.height * img.component * (img.bits / 8)) {
             error = "picture " + std::to_string(source) + " could not be decoded";
             return false;
         }
@@ -461,8 +461,7 @@ bool GltfLoader::load(const std::filesystem::path& file, MeshData& out, std::str
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) {
             err.pop_back();
         }
-        error = name + ": not a readable glTF 2.0 model (" + (err.empty() ? "unknown" : err) +
-                ")";
+        error = name + ": not a readable glTF 2.0 model (" + (err.empty() ? "unknown" : err) + ")";
         return false;
     }
     MeshData mesh;
@@ -470,10 +469,10 @@ bool GltfLoader::load(const std::filesystem::path& file, MeshData& out, std::str
     std::string why;
     bool built = true;
     if (!model.scenes.empty()) {
-        int scene = model.defaultScene >= 0 &&
-                            model.defaultScene < static_cast<int>(model.scenes.size())
-                        ? model.defaultScene
-                        : 0;
+        int scene =
+            model.defaultScene >= 0 && model.defaultScene < static_cast<int>(model.scenes.size())
+                ? model.defaultScene
+                : 0;
         for (int root : model.scenes[scene].nodes) {
             if (!(built = builder.addNode(root, glm::mat4(1), 0, why))) {
                 break;

@@ -4,6 +4,7 @@
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/MeshData.h"
+#include "platform/render/Primitives.h"
 #include "platform/render/RenderAssets.h"
 
 namespace platform {
@@ -14,14 +15,6 @@ struct ImageView {
     const std::uint8_t* pixels;
     bool cutout;
 };
-
-namespace {
-
-// The instance buffer's layout; ShaderSources reads it at locations 3 to 11.
-constexpr GLuint kFirstInstanceAttribute = 3;
-constexpr GLuint kInstanceAttributes = 9;
-
-}  // namespace
 
 GpuResources::GpuResources(std::shared_ptr<RenderAssets> assets) : assets_(std::move(assets)) {}
 
@@ -62,13 +55,23 @@ GpuMesh* GpuResources::mesh(std::string_view name) {
     if (!data || data->indices.empty()) {
         return nullptr;  // remembered as undrawable; the assets reported why
     }
+    build(m, *data);
+    if (auto proxy = Primitives::shadowProxy(name)) {
+        m.shadowProxy = std::make_unique<GpuMesh>();
+        build(*m.shadowProxy, *proxy);
+    }
+    assets_->forget(name);
+    return &m;
+}
+
+void GpuResources::build(GpuMesh& m, const MeshData& data) {
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data->vertices.size() * sizeof(MeshData::Vertex)),
-                 data->vertices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshData::Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshData::Vertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -82,33 +85,31 @@ GpuMesh* GpuResources::mesh(std::string_view name) {
     glGenBuffers(1, &m.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data->indices.size() * sizeof(std::uint32_t)),
-                 data->indices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
     // Instance attributes advance once per instance; the renderer points them at its batch.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    for (GLuint i = 0; i < kInstanceAttributes; ++i) {
-        glEnableVertexAttribArray(kFirstInstanceAttribute + i);
-        glVertexAttribDivisor(kFirstInstanceAttribute + i, 1);
+    for (GLuint i = 0; i < GpuMesh::kInstanceAttributes; ++i) {
+        glEnableVertexAttribArray(GpuMesh::kFirstInstanceAttribute + i);
+        glVertexAttribDivisor(GpuMesh::kFirstInstanceAttribute + i, 1);
     }
     glBindVertexArray(0);
 
-    for (const Bitmap& b : data->images) {
-        m.images.push_back(upload(ImageView{b.width(), b.height(), b.pixels().data(),
-                                            b.hasTransparency()}));
+    for (const Bitmap& b : data.images) {
+        m.images.push_back(
+            upload(ImageView{b.width(), b.height(), b.pixels().data(), b.hasTransparency()}));
     }
-    std::vector<MeshData::Part> parts = data->parts;
+    std::vector<MeshData::Part> parts = data.parts;
     if (parts.empty()) {
-        parts.push_back({0, static_cast<std::uint32_t>(data->indices.size()), glm::vec4(1), -1});
+        parts.push_back({0, static_cast<std::uint32_t>(data.indices.size()), glm::vec4(1), -1});
     }
     for (const MeshData::Part& p : parts) {
         m.parts.push_back({static_cast<GLsizei>(p.indexCount),
                            static_cast<std::uintptr_t>(p.firstIndex) * sizeof(std::uint32_t),
                            p.color, p.image});
     }
-    m.center = data->boundsCenter();
-    m.radius = data->boundsRadius();
-    assets_->forget(name);
-    return &m;
+    m.center = data.boundsCenter();
+    m.radius = data.boundsRadius();
 }
 
 const GpuTexture* GpuResources::texture(std::string_view name) {
@@ -155,8 +156,7 @@ RenderTarget* GpuResources::target(const std::string& name, int width, int heigh
     RenderTarget t;
     glGenTextures(1, &t.texture.id);
     glBindTexture(GL_TEXTURE_2D, t.texture.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -183,6 +183,9 @@ void GpuResources::freeMesh(GpuMesh& m) {
     }
     for (GpuTexture& t : m.images) {
         glDeleteTextures(1, &t.id);
+    }
+    if (m.shadowProxy) {
+        freeMesh(*m.shadowProxy);
     }
     m = GpuMesh{};
 }

@@ -16,6 +16,7 @@ namespace platform {
 
 class RenderAssets;
 struct ImageView;
+struct MeshData;
 
 /// A texture on the GPU.
 struct GpuTexture {
@@ -31,6 +32,11 @@ struct GpuTexture {
 /// A mesh on the GPU: one vertex array whose instance attributes point into the renderer's
 /// per-frame instance buffer.
 struct GpuMesh {
+    /// Where the per-instance data starts among the vertex attributes, and how many vec4s of it
+    /// there are (model matrix, normal matrix, colour, texture transform; see ShaderSources).
+    static constexpr GLuint kFirstInstanceAttribute = 3;
+    static constexpr GLuint kInstanceAttributes = 9;
+
     struct Part {
         GLsizei indexCount = 0;
         std::uintptr_t indexOffset = 0;  // bytes
@@ -45,6 +51,10 @@ struct GpuMesh {
     glm::vec3 center{0};
     float radius = 0;
     std::uint64_t lastUsed = 0;
+    /// A coarser shape for the shadow pass (round primitives); null: this one casts.
+    std::unique_ptr<GpuMesh> shadowProxy;
+
+    const GpuMesh& shadowShape() const { return shadowProxy ? *shadowProxy : *this; }
 };
 
 /// A camera's target: a colour texture that interface images and materials can show, and a
@@ -89,7 +99,9 @@ public:
 private:
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     struct TextureEntry {
         GpuTexture texture;
@@ -99,6 +111,7 @@ private:
     using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
 
     GpuTexture upload(const ImageView& image);
+    void build(GpuMesh& m, const MeshData& data);
     void freeMesh(GpuMesh& m);
 
     std::shared_ptr<RenderAssets> assets_;

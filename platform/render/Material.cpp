@@ -195,7 +195,7 @@ std::shared_ptr<Material> MaterialLibrary::get(const std::filesystem::path& cont
         if (!Material::parse(shown, text.str(), *m, error)) {
             return nullptr;
         }
-    } else if (warned_.insert(key).second) {
+    } else {
         // A material is a shared slot that the game may fill at run time; the file only gives
         // it a starting look.
         Log::warning("RENDER: material \"" + std::string(name) + "\" has no file " + shown +

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <glm/glm.hpp>
 
@@ -87,7 +86,6 @@ private:
 
     std::mutex mutex_;
     std::unordered_map<std::string, std::weak_ptr<Material>> shared_;
-    std::unordered_set<std::string> warned_;
 };
 
 }  // namespace platform

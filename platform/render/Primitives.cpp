@@ -175,11 +175,26 @@ MeshData Primitives::capsule(int segments, int rings) {
 }
 
 std::optional<MeshData> Primitives::byName(std::string_view name) {
-    if (name == "box") return box();
-    if (name == "plane") return plane();
-    if (name == "cylinder") return cylinder();
-    if (name == "sphere") return sphere();
-    if (name == "capsule") return capsule();
+    if (name == "box")
+        return box();
+    if (name == "plane")
+        return plane();
+    if (name == "cylinder")
+        return cylinder();
+    if (name == "sphere")
+        return sphere();
+    if (name == "capsule")
+        return capsule();
+    return std::nullopt;
+}
+
+std::optional<MeshData> Primitives::shadowProxy(std::string_view name) {
+    if (name == "cylinder")
+        return cylinder(12);
+    if (name == "sphere")
+        return sphere(12, 6);
+    if (name == "capsule")
+        return capsule(12, 6);
     return std::nullopt;
 }
 

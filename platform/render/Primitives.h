@@ -18,13 +18,16 @@ class Primitives {
 public:
     static MeshData box();
     static MeshData plane();
-    static MeshData cylinder(int segments = 24);
-    static MeshData sphere(int segments = 24, int rings = 16);
-    static MeshData capsule(int segments = 24, int rings = 16);
+    static MeshData cylinder(int segments = 20);
+    static MeshData sphere(int segments = 20, int rings = 12);
+    static MeshData capsule(int segments = 20, int rings = 12);
 
     /// The primitive called `name` ("box", "plane", ...); nothing for another name.
     static std::optional<MeshData> byName(std::string_view name);
     static bool isPrimitive(std::string_view name);
+    /// A coarser stand-in for the shadow pass, where only the outline counts and every triangle
+    /// costs a software rasteriser dearly; nothing when the primitive is already coarse.
+    static std::optional<MeshData> shadowProxy(std::string_view name);
 };
 
 }  // namespace platform

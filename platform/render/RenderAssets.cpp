@@ -171,6 +171,12 @@ void RenderAssets::clearDecoded() {
     textures_.clear();
 }
 
+bool RenderAssets::holds(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    std::string key(name);
+    return meshes_.count(key) != 0 || textures_.count(key) != 0;
+}
+
 void RenderAssets::addTargetName(const std::string& name) {
     std::lock_guard lock(mutex_);
     targets_.insert(name);

@@ -42,6 +42,8 @@ public:
     void forget(std::string_view name);
     /// Drops every decoded copy that nothing asked for (a prepared scene that was abandoned).
     void clearDecoded();
+    /// Whether a decoded copy of `name` (a mesh or texture name) is waiting to be uploaded.
+    bool holds(std::string_view name) const;
     /// A module that is going away turns its loading-thread hook off.
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool enabled() const { return enabled_; }

@@ -1,7 +1,7 @@
 #include "platform/render/RenderModule.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -15,7 +15,7 @@
 namespace platform {
 
 RenderModule::RenderModule(Engine& engine)
-    : engine_(engine), assets_(std::make_shared<RenderAssets>(engine.contentDir())) {
+    : assets_(std::make_shared<RenderAssets>(engine.contentDir())) {
     registerRenderTypes();
     // Runs on the loading thread for every scene prepared from now on. It holds the assets, not
     // the module, and the module turns it off when it goes.
@@ -75,13 +75,22 @@ void RenderModule::render(Engine& engine) {
         return;
     }
     stats_ = RenderStats{};
-    gpu_->setFrame(engine.time().frameCount());
+    lastDrawnFrame_ = engine.time().frameCount();
+    gpu_->setFrame(lastDrawnFrame_);
     double now = engine.time().unscaledTimeAsDouble();
     float dt = lastUnscaled_ < 0 ? 1.0f / 60.0f : static_cast<float>(now - lastUnscaled_);
     lastUnscaled_ = now;
-    if (!getenv("MP_NO_SCENE")) scene_->render(engine, *gpu_, framebuffer_, stats_);
-    if (!getenv("MP_NO_UI")) ui_->draw(engine, *gpu_, framebuffer_, dt, stats_);
+    scene_->render(engine, *gpu_, framebuffer_, stats_);
+    ui_->draw(engine, *gpu_, framebuffer_, dt, stats_);
     ++framesDrawn_;
+    // A GL error means a fault of ours or of the driver; say so once per kind, not every frame.
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        if (reportedErrors_.insert(e).second) {
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04x", e);
+            Log::error(std::string("RENDER: GL error ") + code + " while drawing a frame");
+        }
+    }
 }
 
 void RenderModule::sceneLoaded(Engine& engine) {
@@ -91,9 +100,11 @@ void RenderModule::sceneLoaded(Engine& engine) {
     }
     // What the scene before last used and this one does not is let go; what the new scene
     // needs was decoded while it was prepared and is uploaded by its first frame.
+    // A load between frames (tools, tests) comes after this frame's drawing, so the new scene's
+    // first drawing is the next frame's.
     std::uint64_t now = engine.time().frameCount();
     gpu_->collect(lastSceneFrame_);
-    lastSceneFrame_ = now;
+    lastSceneFrame_ = lastDrawnFrame_ == now ? now + 1 : now;
 }
 
 Bitmap RenderModule::readFramebuffer() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -57,7 +58,6 @@ public:
     void sceneLoaded(Engine& engine) override;
 
 private:
-    Engine& engine_;
     std::shared_ptr<RenderAssets> assets_;
     std::unique_ptr<GpuResources> gpu_;
     std::unique_ptr<SceneRenderer> scene_;
@@ -68,7 +68,9 @@ private:
     bool ready_ = false;
     std::uint64_t framesDrawn_ = 0;
     std::uint64_t lastSceneFrame_ = 0;
+    std::uint64_t lastDrawnFrame_ = 0;
     double lastUnscaled_ = -1;
+    std::set<unsigned> reportedErrors_;
 };
 
 }  // namespace platform

@@ -24,8 +24,6 @@ namespace {
 // "receives shadows"), colour (4) and texture coordinate transform (4).
 constexpr std::size_t kInstanceFloats = 16 + 12 + 4 + 4;
 constexpr GLsizei kInstanceStride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
-constexpr GLuint kFirstInstanceAttribute = 3;
-constexpr GLuint kInstanceAttributes = 9;
 // How far behind the shadowed region the light's view starts, so that tall things outside it
 // still throw their shadows in.
 constexpr float kShadowPullback = 100;
@@ -67,18 +65,24 @@ bool SceneRenderer::init(GpuResources& gpu, bool es, std::string& error) {
                        error)) {
         return false;
     }
-    litU_ = LitUniforms{lit_.uniform("uViewProj"),       lit_.uniform("uShadowMatrix"),
-                        lit_.uniform("uShadowNormalOffset"), lit_.uniform("uFlipV"),
-                        lit_.uniform("uTexture"),        lit_.uniform("uShadowMap"),
-                        lit_.uniform("uPartColor"),      lit_.uniform("uAlphaCutoff"),
-                        lit_.uniform("uLightDirection"), lit_.uniform("uLightColor"),
-                        lit_.uniform("uAmbient"),        lit_.uniform("uShadowStrength"),
-                        lit_.uniform("uCameraPosition"), lit_.uniform("uFogColor"),
+    litU_ = LitUniforms{lit_.uniform("uViewProj"),
+                        lit_.uniform("uShadowMatrix"),
+                        lit_.uniform("uShadowNormalOffset"),
+                        lit_.uniform("uFlipV"),
+                        lit_.uniform("uTexture"),
+                        lit_.uniform("uShadowMap"),
+                        lit_.uniform("uPartColor"),
+                        lit_.uniform("uAlphaCutoff"),
+                        lit_.uniform("uLightDirection"),
+                        lit_.uniform("uLightColor"),
+                        lit_.uniform("uAmbient"),
+                        lit_.uniform("uShadowStrength"),
+                        lit_.uniform("uCameraPosition"),
+                        lit_.uniform("uFogColor"),
                         lit_.uniform("uFog")};
     shadowViewProj_ = shadow_.uniform("uLightViewProj");
     glGenBuffers(1, &instanceBuffer_);
     gpu.init(instanceBuffer_);
-    whiteTexture_ = gpu.white().id;
     glGenFramebuffers(1, &shadowFbo_);
     ensureShadowMap(1);
 
@@ -197,7 +201,7 @@ void SceneRenderer::gather(Engine& engine, GpuResources& gpu, Frame& frame) {
         for (std::size_t p = 0; p < mesh->parts.size(); ++p) {
             const GpuMesh::Part& part = mesh->parts[p];
             item.part = static_cast<int>(p);
-            item.texture = named != nullptr ? named
+            item.texture = named != nullptr  ? named
                            : part.image >= 0 ? &mesh->images[static_cast<std::size_t>(part.image)]
                                              : white;
             item.color = color;
@@ -249,7 +253,6 @@ void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
         stats.clearedScreen = true;
     }
     for (Camera* c : frame.cameras) {
-        if (getenv("MP_NO_CAMERAS")) break;
         drawCamera(frame, *c, gpu, screen, stats);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -262,11 +265,11 @@ void SceneRenderer::renderShadows(const Frame& frame, Camera* viewer, glm::ivec2
     shadowsReady_ = false;
     shadowStrength_ = 0;
     const Light* light = frame.light;
-    if (getenv("MP_NO_SHADOWS") || light == nullptr || !light->shadows || light->shadowStrength <= 0 || viewer == nullptr ||
+    if (light == nullptr || !light->shadows || light->shadowStrength <= 0 || viewer == nullptr ||
         !(light->shadowDistance > 0)) {
         return;
     }
-    ensureShadowMap(getenv("MP_SHADOW_RES") ? atoi(getenv("MP_SHADOW_RES")) : std::clamp(light->shadowResolution, 256, 4096));
+    ensureShadowMap(std::clamp(light->shadowResolution, 256, 4096));
 
     // The part of the viewer's view that gets shadows, wrapped in a sphere: its size does not
     // change as the camera turns, so the shadow map's texels stay put.
@@ -279,10 +282,10 @@ void SceneRenderer::renderShadows(const Frame& frame, Camera* viewer, glm::ivec2
     std::array<glm::vec3, 8> corners;
     for (int i = 0; i < 8; ++i) {
         float d = (i & 4) ? farD : nearD;
-        float hh = viewer->orthographic
-                       ? viewer->orthographicSize
-                       : d * std::tan(glm::radians(std::clamp(viewer->fieldOfView, 0.1f, 179.0f)) *
-                                      0.5f);
+        float hh =
+            viewer->orthographic
+                ? viewer->orthographicSize
+                : d * std::tan(glm::radians(std::clamp(viewer->fieldOfView, 0.1f, 179.0f)) * 0.5f);
         float hw = hh * aspect;
         glm::vec3 local((i & 1) ? hw : -hw, (i & 2) ? hh : -hh, d);
         corners[static_cast<std::size_t>(i)] = eye + rot * local;
@@ -301,8 +304,8 @@ void SceneRenderer::renderShadows(const Frame& frame, Camera* viewer, glm::ivec2
     dir = glm::length(dir) > 0 ? glm::normalize(dir) : glm::vec3(0, -1, 0);
     glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 view = glm::lookAt(center - dir * (radius + kShadowPullback), center, up);
-    glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.0f,
-                                2 * radius + kShadowPullback);
+    glm::mat4 proj =
+        glm::ortho(-radius, radius, -radius, radius, 0.0f, 2 * radius + kShadowPullback);
     // Snap the map to whole texels so its edges do not crawl as the camera moves.
     glm::vec4 origin = proj * view * glm::vec4(0, 0, 0, 1);
     float half = static_cast<float>(shadowSize_) * 0.5f;
@@ -413,15 +416,16 @@ void SceneRenderer::drawCamera(const Frame& frame, Camera& camera, GpuResources&
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     glActiveTexture(GL_TEXTURE0);
 
-    if (!getenv("MP_NO_ITEMS")) drawItems(pass, false, stats);
+    drawItems(pass, false, stats);
     ++stats.cameras;
 }
 
-void SceneRenderer::pointInstances(const GpuMesh&, std::size_t firstInstance) {
+void SceneRenderer::pointInstances(std::size_t firstInstance) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const std::uintptr_t base = firstInstance * static_cast<std::size_t>(kInstanceStride);
-    for (GLuint i = 0; i < kInstanceAttributes; ++i) {
-        glVertexAttribPointer(kFirstInstanceAttribute + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+    for (GLuint i = 0; i < GpuMesh::kInstanceAttributes; ++i) {
+        glVertexAttribPointer(GpuMesh::kFirstInstanceAttribute + i, 4, GL_FLOAT, GL_FALSE,
+                              kInstanceStride,
                               reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
     }
 }
@@ -457,8 +461,7 @@ void SceneRenderer::drawItems(const Pass& pass, bool shadowPass, RenderStats& st
         return glm::dot(items_[a].center - pass.eye, items_[a].center - pass.eye) >
                glm::dot(items_[b].center - pass.eye, items_[b].center - pass.eye);
     });
-    const std::size_t opaqueCount =
-        static_cast<std::size_t>(firstTransparent - visible_.begin());
+    const std::size_t opaqueCount = static_cast<std::size_t>(firstTransparent - visible_.begin());
 
     instanceData_.resize(visible_.size() * kInstanceFloats);
     float* out = instanceData_.data();
@@ -504,12 +507,15 @@ void SceneRenderer::drawItems(const Pass& pass, bool shadowPass, RenderStats& st
             glDepthMask(GL_FALSE);
             blending = true;
         }
-        if (first.mesh != boundMesh) {
-            glBindVertexArray(first.mesh->vao);
-            boundMesh = first.mesh;
+        const GpuMesh& shape = shadowPass ? first.mesh->shadowShape() : *first.mesh;
+        if (&shape != boundMesh) {
+            glBindVertexArray(shape.vao);
+            boundMesh = &shape;
         }
-        pointInstances(*first.mesh, i);
-        const GpuMesh::Part& part = first.mesh->parts[static_cast<std::size_t>(first.part)];
+        pointInstances(i);
+        // A stand-in for the shadows has a single part.
+        const GpuMesh::Part& part =
+            shape.parts[std::min(static_cast<std::size_t>(first.part), shape.parts.size() - 1)];
         if (!shadowPass) {
             if (first.texture != boundTexture) {
                 glBindTexture(GL_TEXTURE_2D, first.texture->id);

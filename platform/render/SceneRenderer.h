@@ -69,7 +69,7 @@ private:
     void drawCamera(const Frame& frame, Camera& camera, GpuResources& gpu, glm::ivec2 screen,
                     RenderStats& stats);
     void drawItems(const Pass& pass, bool shadowPass, RenderStats& stats);
-    void pointInstances(const GpuMesh& mesh, std::size_t firstInstance);
+    void pointInstances(std::size_t firstInstance);
     void ensureShadowMap(int size);
 
     GlShader lit_;
@@ -88,7 +88,6 @@ private:
     glm::mat4 shadowMatrix_{1};
     float shadowNormalOffset_ = 0;
     float shadowStrength_ = 0;
-    GLuint whiteTexture_ = 0;
 
     const TypeDesc* meshType_ = nullptr;
     const TypeDesc* cameraType_ = nullptr;

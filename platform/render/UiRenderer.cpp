@@ -31,8 +31,8 @@ constexpr float kRegularSizes[] = {20, 40, 80};
 constexpr float kBoldSizes[] = {24, 48};
 
 // Latin-1, Latin Extended-A, general punctuation (dashes, quotes, ellipsis) and the euro sign.
-constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E,
-                                    0x20AC, 0x20AC, 0};
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010,
+                                    0x205E, 0x20AC, 0x20AC, 0};
 
 // Looks of a button's graphic, multiplied into its colour.
 constexpr glm::vec4 kPressedTint{0.78f, 0.78f, 0.78f, 1};
@@ -40,8 +40,9 @@ constexpr glm::vec4 kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
 ImU32 toColor(glm::vec4 c) {
     c = glm::clamp(c, glm::vec4(0), glm::vec4(1));
-    return IM_COL32(static_cast<int>(std::lround(c.x * 255)), static_cast<int>(std::lround(c.y * 255)),
-                    static_cast<int>(std::lround(c.z * 255)), static_cast<int>(std::lround(c.w * 255)));
+    return IM_COL32(
+        static_cast<int>(std::lround(c.x * 255)), static_cast<int>(std::lround(c.y * 255)),
+        static_cast<int>(std::lround(c.z * 255)), static_cast<int>(std::lround(c.w * 255)));
 }
 
 ImTextureID textureId(const GpuTexture& t) {
@@ -99,8 +100,8 @@ bool UiRenderer::init(bool es, const std::string& fontDir, std::string& error) {
             // need it and would fill the atlas.
             cfg.OversampleH = sizes[i] <= 24 ? 2 : 1;
             cfg.OversampleV = 1;
-            set.fonts[i] = io.Fonts->AddFontFromFileTTF(file.string().c_str(), sizes[i], &cfg,
-                                                        kGlyphRanges);
+            set.fonts[i] =
+                io.Fonts->AddFontFromFileTTF(file.string().c_str(), sizes[i], &cfg, kGlyphRanges);
             if (set.fonts[i] == nullptr) {
                 return false;
             }
@@ -160,14 +161,6 @@ ImFont* UiRenderer::pick(const FontSet& set, float pixelSize) const {
     return set.fonts[set.count - 1];
 }
 
-float UiRenderer::measure(const std::string& text, float pixelSize) const {
-    if (context_ == nullptr) {
-        return 0;
-    }
-    ImFont* font = pick(regular_, pixelSize);
-    return font->CalcTextSizeA(pixelSize, 1e30f, 0, text.data(), text.data() + text.size()).x;
-}
-
 void UiRenderer::drawTextBlock(ImDrawList& list, ImFont* font, float pixelSize,
                                const std::string& text, const GuiRect& rect, int alignment,
                                glm::vec4 color, bool wrap) {
@@ -210,12 +203,14 @@ void UiRenderer::drawTextBlock(ImDrawList& list, ImFont* font, float pixelSize,
     const float total = lineHeight * static_cast<float>(lines.size());
     const int column = alignment % 3;  // 0 left, 1 centre, 2 right
     const int row = alignment / 3;     // 0 upper, 1 middle, 2 lower
-    float y = row == 0 ? rect.y : row == 1 ? rect.y + (rect.height - total) * 0.5f
-                                           : rect.y + rect.height - total;
+    float y = row == 0   ? rect.y
+              : row == 1 ? rect.y + (rect.height - total) * 0.5f
+                         : rect.y + rect.height - total;
     const ImU32 col = toColor(color);
     for (const Line& line : lines) {
-        float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - line.width) * 0.5f
-                                                     : rect.x + rect.width - line.width;
+        float x = column == 0   ? rect.x
+                  : column == 1 ? rect.x + (rect.width - line.width) * 0.5f
+                                : rect.x + rect.width - line.width;
         if (line.end > line.begin) {
             list.AddText(font, pixelSize, ImVec2(std::floor(x + 0.5f), std::floor(y + 0.5f)), col,
                          line.begin, line.end);
@@ -368,8 +363,7 @@ void UiRenderer::drawGuiItems(ImDrawList& list, Engine& engine, RenderStats& sta
                 break;
             case GuiItemKind::Label: {
                 float size = std::clamp(r.height * 0.7f, 10.0f, 72.0f);
-                drawTextBlock(list, pick(regular_, size), size, item.label, r, 0, item.color,
-                              true);
+                drawTextBlock(list, pick(regular_, size), size, item.label, r, 0, item.color, true);
                 break;
             }
             case GuiItemKind::Button: {
@@ -382,9 +376,20 @@ void UiRenderer::drawGuiItems(ImDrawList& list, Engine& engine, RenderStats& sta
                 list.AddRectFilled(a, b, toColor(plate * item.color), rounding);
                 list.AddRect(a, b, toColor(glm::vec4(0.05f, 0.05f, 0.05f, 0.9f)), rounding, 0,
                              1.0f);
-                float size = std::clamp(r.height * 0.5f, 10.0f, 72.0f);
-                drawTextBlock(list, pick(bold_, size), size, item.label, r, 4,
+                // The label fits the plate: as tall as suits the plate, narrower if it must.
+                float size = std::clamp(r.height * 0.45f, 10.0f, 40.0f);
+                ImFont* font = pick(bold_, size);
+                const char* text = item.label.c_str();
+                float width = font->CalcTextSizeA(size, 1e30f, 0, text, text + item.label.size()).x;
+                float room = r.width - 8;
+                if (width > room && width > 0) {
+                    size = std::max(size * room / width, 8.0f);
+                    font = pick(bold_, size);
+                }
+                list.PushClipRect(a, b, true);
+                drawTextBlock(list, font, size, item.label, r, 4,
                               glm::vec4(0.95f, 0.95f, 0.95f, 1) * item.color, false);
+                list.PopClipRect();
                 break;
             }
         }
@@ -421,7 +426,10 @@ void UiRenderer::draw(Engine& engine, GpuResources& gpu, glm::ivec2 screen, floa
     drawGuiItems(list, engine, stats);
 
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImDrawData* data = ImGui::GetDrawData();
+    if (data != nullptr && data->TotalVtxCount > 0) {
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    }
 }
 
 }  // namespace platform

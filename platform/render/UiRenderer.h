@@ -41,9 +41,6 @@ public:
     void draw(Engine& engine, GpuResources& gpu, glm::ivec2 screen, float deltaTime,
               RenderStats& stats);
 
-    /// How many pixels wide `text` is at `pixelSize`, as it would be drawn (for tests).
-    float measure(const std::string& text, float pixelSize) const;
-
 private:
     struct FontSet {
         ImFont* fonts[3] = {nullptr, nullptr, nullptr};

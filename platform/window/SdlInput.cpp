@@ -75,7 +75,9 @@ int SdlInput::takeTouchId() {
     return id;
 }
 
-void SdlInput::giveTouchId(int id) { usedIds_.erase(id); }
+void SdlInput::giveTouchId(int id) {
+    usedIds_.erase(id);
+}
 
 void SdlInput::setKey(Input& input, Key key, bool down) {
     if (down) {

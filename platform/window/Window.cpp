@@ -183,6 +183,8 @@ WindowEvents Window::pumpEvents(Input& input) {
     return out;
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_ptr_); }
+void Window::swap() {
+    SDL_GL_SwapWindow(window_ptr_);
+}
 
 }  // namespace platform

@@ -51,7 +51,7 @@ TEST(App, FlagsAndExitCodes) {
         {"--bogus", 2, "unknown option \"--bogus\""},
         {"--frames", 2, "--frames needs a value"},
         {"--frames ten", 2, "--frames needs a whole number"},
-        {"--size 12", 2, "--size needs WIDTHxHEIGHT"},
+        {"--size 12", 2, "--size expects WIDTHxHEIGHT"},
         {"--script /no/such/file", 2, "cannot read the script"},
         {"--content /no/such/folder", 2, "no game content"},
         {"--headless --frames 2 --data-dir /proc/no-such-dir", 2, "cannot create the data folder"},
@@ -76,8 +76,7 @@ TEST(App, ScriptExitCodes) {
     EXPECT_EQ(pass.code, 0) << pass.output;
     Outcome fail = script("fail.txt", "expect inactive Ground\nexpect pref CashPref == 1\n");
     EXPECT_EQ(fail.code, 1) << fail.output;
-    EXPECT_NE(fail.output.find("fail.txt:1: expect inactive Ground: saw active"),
-              std::string::npos)
+    EXPECT_NE(fail.output.find("fail.txt:1: expect inactive Ground: saw active"), std::string::npos)
         << fail.output;
     EXPECT_NE(fail.output.find("fail.txt:2: expect pref CashPref == 1: saw 0"), std::string::npos)
         << fail.output;

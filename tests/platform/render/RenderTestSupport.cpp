@@ -13,7 +13,9 @@
 
 namespace test {
 
-void useOffscreenVideo() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+void useOffscreenVideo() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
 
 bool glPresent(std::string& why) {
     for (const char* lib : {"libEGL.so.1", "libGL.so.1"}) {
@@ -40,15 +42,30 @@ WindowEngine::WindowEngine(std::filesystem::path content) {
     engine_->addModule(std::make_unique<platform::RenderModule>(*engine_));
 }
 
-WindowEngine::~WindowEngine() { engine_.reset(); }
+WindowEngine::~WindowEngine() {
+    engine_.reset();
+}
 
 void WindowEngine::load(const std::string& scene) {
     std::string error;
     ASSERT_TRUE(engine_->scenes().loadNow(scene, error)) << error;
 }
 
+void WindowEngine::loadFile(const std::filesystem::path& file) {
+    std::string error;
+    ASSERT_TRUE(engine_->scenes().loadFileNow(file, error)) << error;
+}
+
 bool WindowEngine::logged(const std::string& text) const {
     return platform::Log::contains(text, logStart_);
+}
+
+int WindowEngine::countLogged(const std::string& text) const {
+    int n = 0;
+    for (const auto& line : platform::Log::capturedSince(logStart_)) {
+        n += line.text.find(text) != std::string::npos ? 1 : 0;
+    }
+    return n;
 }
 
 platform::Bitmap WindowEngine::screenshot(int frames, glm::ivec2 size, const std::string& keepAs) {
@@ -99,12 +116,12 @@ int countPixels(const platform::Bitmap& b, glm::ivec2 min, glm::ivec2 max,
     return n;
 }
 
-glm::vec2 centroid(const platform::Bitmap& b, const std::function<bool(glm::ivec4)>& test,
-                   int* count) {
+glm::vec2 centroid(const platform::Bitmap& b, glm::ivec2 min, glm::ivec2 max,
+                   const std::function<bool(glm::ivec4)>& test, int* count) {
     glm::dvec2 sum(0);
     int n = 0;
-    for (int y = 0; y < b.height(); ++y) {
-        for (int x = 0; x < b.width(); ++x) {
+    for (int y = std::max(min.y, 0); y < std::min(max.y, b.height()); ++y) {
+        for (int x = std::max(min.x, 0); x < std::min(max.x, b.width()); ++x) {
             if (test(pixel(b, x, y))) {
                 sum += glm::dvec2(x + 0.5, y + 0.5);
                 ++n;

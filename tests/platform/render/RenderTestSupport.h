@@ -22,13 +22,13 @@ void useOffscreenVideo();
 /// tests skip, saying why, only then: with GL present, a window that does not open fails them.
 bool glPresent(std::string& why);
 
-#define MP_REQUIRE_GL()                                             \
-    do {                                                            \
-        std::string mpNoGl;                                         \
-        if (!::test::glPresent(mpNoGl)) {                           \
-            GTEST_SKIP() << "no GL on this machine: " << mpNoGl;    \
-        }                                                           \
-        ::test::useOffscreenVideo();                                \
+#define MP_REQUIRE_GL()                                          \
+    do {                                                         \
+        std::string mpNoGl;                                      \
+        if (!::test::glPresent(mpNoGl)) {                        \
+            GTEST_SKIP() << "no GL on this machine: " << mpNoGl; \
+        }                                                        \
+        ::test::useOffscreenVideo();                             \
     } while (0)
 
 /// An engine made for window mode (not headless) over the fixture scenes, with the platform's
@@ -42,7 +42,11 @@ public:
     platform::Engine* operator->() { return engine_.get(); }
     const std::filesystem::path& dataDir() const { return data_.path(); }
     void load(const std::string& scene);
+    /// Loads a scene file outside the build list (the fixtures under tests/scenes/render).
+    void loadFile(const std::filesystem::path& file);
     bool logged(const std::string& text) const;
+    /// How many log lines since this engine started contain `text`.
+    int countLogged(const std::string& text) const;
 
     /// Runs the window for `frames` frames at `size` and returns the last frame as saved by
     /// --screenshot (empty, with a test failure, if the run failed).
@@ -76,8 +80,8 @@ bool near(glm::ivec4 a, glm::ivec4 b, int tolerance);
 /// How many pixels in the box [x0, x1) x [y0, y1) (top-left origin) satisfy `test`.
 int countPixels(const platform::Bitmap& b, glm::ivec2 min, glm::ivec2 max,
                 const std::function<bool(glm::ivec4)>& test);
-/// The centre of the pixels that satisfy `test`, and how many there are.
-glm::vec2 centroid(const platform::Bitmap& b, const std::function<bool(glm::ivec4)>& test,
-                   int* count = nullptr);
+/// The centre of the pixels in the box [min, max) that satisfy `test`, and how many there are.
+glm::vec2 centroid(const platform::Bitmap& b, glm::ivec2 min, glm::ivec2 max,
+                   const std::function<bool(glm::ivec4)>& test, int* count = nullptr);
 
 }  // namespace test

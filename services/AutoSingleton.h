@@ -17,18 +17,7 @@ public:
     /// a new T on a new hidden object without a name. Nullptr only when no engine runs.
     static T* Instance() {
         static_assert(std::is_base_of_v<AutoSingleton<T>, T>, "declare T as AutoSingleton<T>");
-        if (T* live = singleton_detail::liveIn(instance_)) {
-            return live;
-        }
-        if (T* found = singleton_detail::findLoaded<T>()) {
-            instance_ = found;
-            return found;
-        }
-        T* created = singleton_detail::createHolder<T>(std::string(), true);
-        if (created != nullptr) {
-            instance_ = created;
-        }
-        return created;
+        return singleton_detail::instance(instance_, std::string(), true);
     }
 
     static void describe(platform::TypeInfo<AutoSingleton>& t) {

@@ -16,20 +16,7 @@ public:
     /// The registered T; when there is none, the first live T among the loaded objects, or else
     /// a new T (its creation step runs at once) on a new hidden object without a name. Nullptr
     /// only when no engine runs.
-    static T* Instance() {
-        if (T* live = singleton_detail::liveIn(instance_)) {
-            return live;
-        }
-        if (T* found = singleton_detail::findLoaded<T>()) {
-            instance_ = found;
-            return found;
-        }
-        T* created = singleton_detail::createHolder<T>(std::string(), true);
-        if (created != nullptr) {
-            instance_ = created;
-        }
-        return created;
-    }
+    static T* Instance() { return singleton_detail::instance(instance_, std::string(), true); }
 
     static void describe(platform::TypeInfo<PersistentSingleton>& t) {
         t.staticField("instance", &PersistentSingleton::instance_);
@@ -45,16 +32,7 @@ protected:
     bool claimInstance() {
         static_assert(std::is_base_of_v<PersistentSingleton<T>, T>,
                       "declare T as PersistentSingleton<T>");
-        T& self = static_cast<T&>(*this);
-        // Only the copy that stays is marked: marking one that is about to go would carry its
-        // scene root, and whatever else hangs from it, into every later scene.
-        if (T* live = singleton_detail::liveIn(instance_); live != nullptr && live != &self) {
-            singleton_detail::retireDuplicate(*this, *live);
-            return false;
-        }
-        engine().world().keepAcrossScenes(object());
-        instance_ = &self;
-        return true;
+        return singleton_detail::claim(static_cast<T&>(*this), instance_, true);
     }
 
     /// Reads empty once the registered component is gone.

@@ -16,18 +16,7 @@ public:
     /// The registered T; when there is none, the first live T among the loaded objects, or else
     /// a new T on a new object named after T's type. Nullptr only when no engine runs.
     static T* Instance() {
-        if (T* live = singleton_detail::liveIn(instance_)) {
-            return live;
-        }
-        if (T* found = singleton_detail::findLoaded<T>()) {
-            instance_ = found;
-            return found;
-        }
-        T* created = singleton_detail::createHolder<T>(singleton_detail::typeName<T>(), false);
-        if (created != nullptr) {
-            instance_ = created;
-        }
-        return created;
+        return singleton_detail::instance(instance_, singleton_detail::typeName<T>(), false);
     }
 
     static void describe(platform::TypeInfo<Singleton>& t) {
@@ -43,14 +32,7 @@ protected:
     /// survives scene changes; false for a second copy, which is on its way out.
     bool claimInstance() {
         static_assert(std::is_base_of_v<Singleton<T>, T>, "declare T as Singleton<T>");
-        T& self = static_cast<T&>(*this);
-        if (T* live = singleton_detail::liveIn(instance_); live != nullptr && live != &self) {
-            singleton_detail::retireDuplicate(*this, *live);
-            return false;
-        }
-        instance_ = &self;
-        engine().world().keepAcrossScenes(object());
-        return true;
+        return singleton_detail::claim(static_cast<T&>(*this), instance_, true);
     }
 
     /// Reads empty once the registered component is gone.

@@ -24,13 +24,7 @@ protected:
     bool claimInstance() {
         static_assert(std::is_base_of_v<SingletonInternal<T>, T>,
                       "declare T as SingletonInternal<T>");
-        T& self = static_cast<T&>(*this);
-        T* live = singleton_detail::liveIn(instance_);
-        if (live == nullptr) {
-            instance_ = &self;
-            return true;
-        }
-        return live == &self;
+        return singleton_detail::claimIfFree(static_cast<T&>(*this), instance_);
     }
 
     inline static platform::Ref<T> instance_;

@@ -13,18 +13,7 @@ class SingletonPro : public ROL {
 public:
     /// As Singleton<T>::Instance, on this base's slot.
     static T* Instance() {
-        if (T* live = singleton_detail::liveIn(instance_)) {
-            return live;
-        }
-        if (T* found = singleton_detail::findLoaded<T>()) {
-            instance_ = found;
-            return found;
-        }
-        T* created = singleton_detail::createHolder<T>(singleton_detail::typeName<T>(), false);
-        if (created != nullptr) {
-            instance_ = created;
-        }
-        return created;
+        return singleton_detail::instance(instance_, singleton_detail::typeName<T>(), false);
     }
 
     static void describe(platform::TypeInfo<SingletonPro>& t) {
@@ -39,14 +28,7 @@ protected:
     /// As Singleton<T>::claimInstance.
     bool claimInstance() {
         static_assert(std::is_base_of_v<SingletonPro<T>, T>, "declare T as SingletonPro<T>");
-        T& self = static_cast<T&>(*this);
-        if (T* live = singleton_detail::liveIn(instance_); live != nullptr && live != &self) {
-            singleton_detail::retireDuplicate(*this, *live);
-            return false;
-        }
-        instance_ = &self;
-        engine().world().keepAcrossScenes(object());
-        return true;
+        return singleton_detail::claim(static_cast<T&>(*this), instance_, true);
     }
 
     inline static platform::Ref<T> instance_;

@@ -18,13 +18,7 @@ protected:
 
     /// The creation step; true when this component is the registered one.
     bool claimInstance() {
-        T& self = static_cast<T&>(*this);
-        T* live = singleton_detail::liveIn(Singleton<T>::instance_);
-        if (live == nullptr) {
-            Singleton<T>::instance_ = &self;
-            return true;
-        }
-        return live == &self;
+        return singleton_detail::claimIfFree(static_cast<T&>(*this), Singleton<T>::instance_);
     }
 };
 

@@ -20,13 +20,7 @@ protected:
 
     /// The creation step; true when this component is the registered one.
     bool claimInstance() {
-        T& self = static_cast<T&>(*this);
-        T* live = singleton_detail::liveIn(SingletonPro<T>::instance_);
-        if (live == nullptr) {
-            SingletonPro<T>::instance_ = &self;
-            return true;
-        }
-        return live == &self;
+        return singleton_detail::claimIfFree(static_cast<T&>(*this), SingletonPro<T>::instance_);
     }
 };
 

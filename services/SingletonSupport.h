@@ -58,4 +58,52 @@ std::string typeName() {
 /// is switched off, so it neither starts, updates nor draws. Call from awake().
 void retireDuplicate(platform::Component& duplicate, const platform::Component& kept);
 
+/// The accessor every base shares: the component in `slot` while it lives; else the first live
+/// T among the loaded objects; else a new T on a new root object named `createdName` (hidden
+/// when asked). The slot keeps what is found or made. Nullptr only when no engine runs.
+template <class T>
+T* instance(platform::Ref<T>& slot, const std::string& createdName, bool hidden) {
+    if (T* live = liveIn(slot)) {
+        return live;
+    }
+    if (T* found = findLoaded<T>()) {
+        slot = found;
+        return found;
+    }
+    T* created = createHolder<T>(createdName, hidden);
+    if (created != nullptr) {
+        slot = created;
+    }
+    return created;
+}
+
+/// The creation step of the scene-only bases: `self` takes the slot when it is free; duplicates
+/// stay. True when `self` is (now) the registered one.
+template <class T>
+bool claimIfFree(T& self, platform::Ref<T>& slot) {
+    T* live = liveIn(slot);
+    if (live == nullptr) {
+        slot = &self;
+        return true;
+    }
+    return live == &self;
+}
+
+/// The creation step of the bases that keep one instance: a second copy retires itself and
+/// answers false; otherwise `self` takes the slot and, with `survive`, its object is marked to
+/// outlive scene changes. Only the copy that stays is marked: marking one that is about to go
+/// would carry its scene root, and whatever else hangs from it, into every later scene.
+template <class T>
+bool claim(T& self, platform::Ref<T>& slot, bool survive) {
+    if (T* live = liveIn(slot); live != nullptr && live != &self) {
+        retireDuplicate(self, *live);
+        return false;
+    }
+    slot = &self;
+    if (survive) {
+        self.engine().world().keepAcrossScenes(self.object());
+    }
+    return true;
+}
+
 }  // namespace game::singleton_detail

@@ -36,7 +36,9 @@ std::unique_ptr<SceneObject> takeFrom(std::vector<std::unique_ptr<SceneObject>>&
 
 World::World(Time& time, Scheduler& scheduler) : time_(time), scheduler_(scheduler) {}
 
-World::~World() { clear(); }
+World::~World() {
+    clear();
+}
 
 void World::reportFault(Component& component, const char* what, const char* message) {
     Log::error("SCRIPT: " + component.typeDesc().name() + "." + what + " on \"" +
@@ -47,15 +49,16 @@ SceneObject& World::createObject(std::string name) {
     return adopt(std::make_unique<SceneObject>(std::move(name)));
 }
 
-SceneObject& World::adopt(std::unique_ptr<SceneObject> root) {
+SceneObject& World::placeRoot(std::unique_ptr<SceneObject> root) {
     SceneObject& r = *root;
     r.parent_ = nullptr;
     r.refreshActiveInHierarchy(true, nullptr);
-    if (r.keepAcrossScenes_) {
-        persistentRoots_.push_back(std::move(root));
-    } else {
-        sceneRoots_.push_back(std::move(root));
-    }
+    (r.keepAcrossScenes_ ? persistentRoots_ : sceneRoots_).push_back(std::move(root));
+    return r;
+}
+
+SceneObject& World::adopt(std::unique_ptr<SceneObject> root) {
+    SceneObject& r = placeRoot(std::move(root));
     subtreeAttached(r);
     return r;
 }
@@ -63,14 +66,7 @@ SceneObject& World::adopt(std::unique_ptr<SceneObject> root) {
 void World::adoptScene(std::vector<std::unique_ptr<SceneObject>> roots) {
     std::vector<SceneObject*> order;
     for (auto& root : roots) {
-        SceneObject& r = *root;
-        r.parent_ = nullptr;
-        r.refreshActiveInHierarchy(true, nullptr);
-        if (r.keepAcrossScenes_) {
-            persistentRoots_.push_back(std::move(root));
-        } else {
-            sceneRoots_.push_back(std::move(root));
-        }
+        SceneObject& r = placeRoot(std::move(root));
         markLive(r);
         collectPreorder(r, order, true);
     }
@@ -173,8 +169,8 @@ SceneObject* World::findPath(std::string_view path) const {
     }
     std::size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{}
-                                                            : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (const auto* list : {&persistentRoots_, &sceneRoots_}) {
         for (const auto& r : *list) {
             if (r->name() != first || r->destroyRequested_) {
@@ -226,8 +222,7 @@ Component* World::findObjectOfType(const TypeDesc& type, bool includeInactive) c
     return found;
 }
 
-std::vector<Component*> World::findObjectsOfType(const TypeDesc& type,
-                                                 bool includeInactive) const {
+std::vector<Component*> World::findObjectsOfType(const TypeDesc& type, bool includeInactive) const {
     std::vector<Component*> out;
     walk([&](SceneObject& o) {
         if ((includeInactive || o.activeInHierarchy()) && !o.destroyRequested_) {
@@ -333,9 +328,8 @@ void World::flushDestroys() {
         }
     }
     // onDestroy handlers may ask for more destroys; they go in the same flush.
-    for (int round = 0; round < 64 && (!pendingDestroy_.empty() ||
-                                        !pendingComponentDestroy_.empty());
-         ++round) {
+    for (int round = 0;
+         round < 64 && (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()); ++round) {
         std::vector<Handle> components = std::move(pendingComponentDestroy_);
         pendingComponentDestroy_.clear();
         for (Handle h : components) {

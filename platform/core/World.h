@@ -113,6 +113,8 @@ private:
         bool isComponent;
     };
 
+    /// Puts a detached root in its list (survivors or scene) without waking anything.
+    SceneObject& placeRoot(std::unique_ptr<SceneObject> root);
     void markLive(SceneObject& object);
     void wake(const std::vector<SceneObject*>& objects);
     void wakeComponent(Component& c);

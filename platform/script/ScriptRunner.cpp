@@ -91,6 +91,19 @@ Arg argFromWord(const std::string& w) {
     return Arg(w);
 }
 
+// The field `name` of a component, an instance field or else a static one of its type.
+const FieldDesc* memberField(const Component& c, const TypeDesc& type, const std::string& name,
+                             std::string& error) {
+    const FieldDesc* f = c.typeDesc().findField(name);
+    if (f == nullptr) {
+        f = c.typeDesc().findStatic(name);
+    }
+    if (f == nullptr) {
+        error = type.name() + " has no field \"" + name + "\"";
+    }
+    return f;
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
@@ -455,12 +468,8 @@ void ScriptRunner::installBuiltins() {
         if (!splitMember(a[1], type, fieldName, error) || !componentOf(e, a[0], *type, c, error)) {
             return false;
         }
-        const FieldDesc* f = c->typeDesc().findField(fieldName);
+        const FieldDesc* f = memberField(*c, *type, fieldName, error);
         if (f == nullptr) {
-            f = c->typeDesc().findStatic(fieldName);
-        }
-        if (f == nullptr) {
-            error = type->name() + " has no field \"" + fieldName + "\"";
             return false;
         }
         WorldContext ctx(e);
@@ -528,12 +537,8 @@ void ScriptRunner::installBuiltins() {
             verdict = {false, missing};
             return true;
         }
-        const FieldDesc* f = c->typeDesc().findField(fieldName);
+        const FieldDesc* f = memberField(*c, *type, fieldName, error);
         if (f == nullptr) {
-            f = c->typeDesc().findStatic(fieldName);
-        }
-        if (f == nullptr) {
-            error = type->name() + " has no field \"" + fieldName + "\"";
             return false;
         }
         std::string value = f->codec->toText(f->address(c));

@@ -1,9 +1,11 @@
 #include "platform/store/DataFolder.h"
 
 #include <gtest/gtest.h>
+
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include "helpers/TestEngine.h"
 
 #include <fstream>
 #include <optional>
@@ -14,27 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "mp-datafolder-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
-        }
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = test::TempDir;
 
 // Sets (or with nullopt unsets) an environment variable for one scope.
 class EnvGuard {

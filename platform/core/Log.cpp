@@ -70,6 +70,12 @@ bool Log::openFile(const std::filesystem::path& file) {
         if (s.file.is_open()) {
             s.file.close();
         }
+        // Every run appends; past a couple of megabytes the old lines move to "<name>.1" (one
+        // generation is kept) so the file does not grow without end.
+        std::error_code ec;
+        if (std::filesystem::file_size(file, ec) > kMaxFileBytes && !ec) {
+            std::filesystem::rename(file, file.string() + ".1", ec);
+        }
         s.file.open(file, std::ios::app);
         if (s.file.is_open()) {
             return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -48,6 +49,7 @@ public:
     static void clearCapture();
 
     static constexpr std::size_t kMaxCaptured = 20000;
+    static constexpr std::uintmax_t kMaxFileBytes = 2 * 1024 * 1024;
 };
 
 }  // namespace platform

@@ -110,3 +110,17 @@ TEST_F(LevelFixture, FourObstacleHitsKillAFullHealthRider) {
     auto console = platform::Log::consoleCaptured();
     EXPECT_NE(std::find(console.begin(), console.end(), "The current health is 0"), console.end());
 }
+
+TEST_F(LevelFixture, AnEnemyMissingItsGunnerOrMarkerStillCountsWhenItDies) {
+    startLevel(2);
+    play();
+    platform::SceneObject* car = find("GangsterCar3");
+    e->world().destroy(*car->getComponent<game::ShootingAI>());
+    e->world().destroy(*car->getComponent<platform::MinimapMarker>());
+    e->step();
+    damage("GangsterCar3", 100);
+    e->step();
+    EXPECT_EQ(game::GamePlay::targetCount, 1) << "the level stays winnable";
+    EXPECT_TRUE(e.logged("enemy \"GangsterCar3\" has no ShootingAI"));
+    EXPECT_TRUE(e.logged("enemy \"GangsterCar3\" has no minimap marker"));
+}

@@ -50,57 +50,47 @@ AnalyticsService::AnalyticsService(Engine& engine)
     : engine_(engine), sink_(AnalyticsSink::open(engine.dataDir())) {}
 
 AnalyticsService::~AnalyticsService() {
-    alive_.reset();
-    // The check threads only post their answer; joining them is quick.
+    // Checks still waiting are dropped unanswered; their threads are joined here.
     checks_.clear();
 }
 
 void AnalyticsService::checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
-    std::erase_if(checks_, [](const Check& c) { return c.finished->load(); });
     // Settings are read here, on the main thread, where scripts and tests change them.
     const DependencyStatus answer =
         failDependencyCheck ? DependencyStatus::UnavailableOther : DependencyStatus::Available;
     const double seconds = checkSeconds > 0 ? std::min(checkSeconds, kLongestCheck) : 0;
-    // The check takes `seconds` of the engine's unscaled clock, not of the wall clock: a headless
-    // run plays minutes in a second and must see the same answer at the same frame every time.
-    const double due = engine_.time().unscaledTimeAsDouble() + seconds;
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::weak_ptr<int> alive = alive_;
     Check check;
-    check.finished = finished;
-    check.thread = std::jthread([this, answer, due, finished, alive,
-                                 done = std::move(done)](std::stop_token stop) mutable {
-        if (!stop.stop_requested()) {
-            engine_.postToMainThread([this, answer, due, alive, done = std::move(done)]() mutable {
-                if (alive.expired()) {
-                    return;
-                }
-                answers_.push_back({due, answer, std::move(done)});
-            });
-        }
-        finished->store(true);
-    });
+    // The check takes `seconds` of the engine's unscaled clock, not of the wall clock, and the
+    // answer is collected in that frame whatever the worker's own timing: a headless run plays
+    // minutes in a second and must see the same answer at the same frame every time.
+    check.due = engine_.time().unscaledTimeAsDouble() + seconds;
+    check.status = std::make_shared<std::atomic<int>>(-1);
+    check.done = std::move(done);
+    check.thread =
+        std::jthread([status = check.status, answer] { status->store(static_cast<int>(answer)); });
     checks_.push_back(std::move(check));
 }
 
 void AnalyticsService::beginFrame(Engine& engine) {
-    if (answers_.empty()) {
+    if (checks_.empty()) {
         return;
     }
     const double now = engine.time().unscaledTimeAsDouble() + 1e-9;
-    std::vector<Answer> ready;
-    std::erase_if(answers_, [&](Answer& a) {
-        if (a.due <= now) {
-            ready.push_back(std::move(a));
+    std::vector<Check> ready;
+    std::erase_if(checks_, [&](Check& c) {
+        if (c.due <= now) {
+            ready.push_back(std::move(c));
             return true;
         }
         return false;
     });
-    for (Answer& a : ready) {
-        lastStatus_ = a.status;
-        Log::info("ANALYTICS: readiness check: " + std::string(dependencyStatusName(a.status)));
-        if (a.done) {
-            a.done(a.status);
+    for (Check& c : ready) {
+        c.thread.join();  // the worker only stores its answer: this never waits long
+        const auto status = static_cast<DependencyStatus>(c.status->load());
+        lastStatus_ = status;
+        Log::info("ANALYTICS: readiness check: " + std::string(dependencyStatusName(status)));
+        if (c.done) {
+            c.done(status);
         }
     }
 }

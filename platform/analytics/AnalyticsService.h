@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -55,7 +54,8 @@ public:
     AnalyticsService& operator=(const AnalyticsService&) = delete;
 
     /// Checks, on a worker thread, that the service can run, and hands the answer to `done` on
-    /// the main thread at the start of a later frame (through Engine::postToMainThread).
+    /// the main thread at the start of the first frame `checkSeconds` of unscaled engine time
+    /// later (never in the frame that asked).
     void checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done);
     /// The answer of the last check that has come back; none before that.
     std::optional<DependencyStatus> dependencyStatus() const { return lastStatus_; }
@@ -87,13 +87,12 @@ public:
     const AnalyticsSink& sink() const { return *sink_; }
 
 private:
+    // One readiness check: the worker writes `status`; the main thread hands it to `done` in
+    // the first frame at or after `due` (unscaled engine time).
     struct Check {
         std::jthread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-    struct Answer {
-        double due;  // unscaled engine time
-        DependencyStatus status;
+        std::shared_ptr<std::atomic<int>> status;  // -1 until the worker has answered
+        double due = 0;
         std::function<void(DependencyStatus)> done;
     };
 
@@ -107,10 +106,7 @@ private:
     std::size_t dropped_ = 0;
     std::string screen_;
     std::optional<DependencyStatus> lastStatus_;
-    // Answers that arrive after the service is gone are not delivered.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::vector<Check> checks_;
-    std::vector<Answer> answers_;
 };
 
 }  // namespace platform

@@ -127,7 +127,7 @@ TEST(WindowRunner, RunsTheGivenFramesThenEndsCleanly) {
     ASSERT_EQ(deltas.size(), 7u);
     for (double d : deltas) {
         EXPECT_GE(d, 0.0);
-        EXPECT_LE(d, 0.1) << "a long frame is clamped";
+        EXPECT_LE(d, 0.1 + 1e-6) << "a long frame is clamped (read back as a float)";
     }
     // The same engine can open a window again.
     options.frames = 2;

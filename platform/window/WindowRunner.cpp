@@ -87,6 +87,12 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     Log::info("WINDOW: " + std::to_string(window->drawableSize().x) + "x" +
               std::to_string(window->drawableSize().y) + " on the " + window->videoDriver() +
               " driver, GL " + window->glDescription() + (window->vsync() ? ", vsync" : ""));
+    if (window->videoDriver() == "offscreen" && options.frames < 0 &&
+        options.screenshotPath.empty()) {
+        // Without a display SDL draws into memory: the game runs, but nobody can see it.
+        Log::warning("WINDOW: no display was found, so nothing is shown on screen; set DISPLAY "
+                     "(or run under a desktop session) to play");
+    }
 
     if (engine.module<AudioModule>() == nullptr) {
         engine.addModule(std::make_unique<AudioModule>());

@@ -57,9 +57,13 @@ Engine& Engine::current() {
     return *current_;
 }
 
-Engine* Engine::tryCurrent() { return current_; }
+Engine* Engine::tryCurrent() {
+    return current_;
+}
 
-void Engine::step() { step(options_.frameStep); }
+void Engine::step() {
+    step(options_.frameStep);
+}
 
 void Engine::step(double realDelta) {
     if (!(realDelta >= 0) || !std::isfinite(realDelta)) {
@@ -68,7 +72,6 @@ void Engine::step(double realDelta) {
     // 1. Input: this frame's key and button changes, pointer and touches; interface presses.
     time_.beginFrame(realDelta);
     input_.beginFrame();
-    runPosted();
     for (EngineModule* m : moduleList_) {
         m->beginFrame(*this);
     }
@@ -109,26 +112,6 @@ void Engine::step(double realDelta) {
     if (!options_.headless) {
         for (EngineModule* m : moduleList_) {
             m->render(*this);
-        }
-    }
-}
-
-void Engine::postToMainThread(std::function<void()> fn) {
-    std::lock_guard lock(postedMutex_);
-    posted_.push_back(std::move(fn));
-}
-
-void Engine::runPosted() {
-    std::vector<std::function<void()>> work;
-    {
-        std::lock_guard lock(postedMutex_);
-        work.swap(posted_);
-    }
-    for (auto& fn : work) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            Log::error(std::string("ENGINE: a posted call failed: ") + e.what());
         }
     }
 }

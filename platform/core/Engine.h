@@ -1,9 +1,7 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -11,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/EngineModule.h"
-#include "platform/core/Scheduler.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
@@ -78,10 +76,6 @@ public:
     /// The template `name`, or nullptr with a log line.
     std::shared_ptr<const Template> findTemplate(std::string_view name);
 
-    /// Runs `fn` on the main thread at the start of the next frame. Safe from any thread: this is
-    /// how background work (a service's readiness check) hands its result back.
-    void postToMainThread(std::function<void()> fn);
-
     /// Asks the main loop to stop after this frame.
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -97,8 +91,6 @@ public:
     const std::vector<EngineModule*>& modules() const { return moduleList_; }
 
 private:
-    void runPosted();
-
     static Engine* current_;
 
     EngineOptions options_;
@@ -113,11 +105,11 @@ private:
     std::vector<EngineModule*> moduleList_;
     std::unordered_map<std::type_index, EngineModule*> moduleIndex_;
     bool quitRequested_ = false;
-    std::mutex postedMutex_;
-    std::vector<std::function<void()>> posted_;
 };
 
 /// The running engine, for components.
-inline Engine& engine() { return Engine::current(); }
+inline Engine& engine() {
+    return Engine::current();
+}
 
 }  // namespace platform

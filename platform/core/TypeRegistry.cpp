@@ -62,8 +62,10 @@ std::string formatFloat(double v) {
 
 std::string trimmed(std::string_view s) {
     std::size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
     return std::string(s.substr(a, b - a));
 }
 
@@ -240,9 +242,7 @@ template <int N>
 class VecCodec final : public ValueCodec {
 public:
     using V = glm::vec<N, float, glm::defaultp>;
-    std::string describe() const override {
-        return "a list of " + std::to_string(N) + " numbers";
-    }
+    std::string describe() const override { return "a list of " + std::to_string(N) + " numbers"; }
     bool fromJson(void* v, const json& j, ValueContext&, std::string& e) const override {
         V out;
         if (j.is_array() && j.size() == N) {
@@ -339,13 +339,11 @@ public:
     RefCodec(detail::RefTarget target, const TypeDesc* (*componentType)(), const char* label)
         : target_(target), componentType_(componentType), label_(label ? label : "") {}
 
-    std::string targetName() const {
-        return componentType_ ? componentType_()->name() : label_;
-    }
+    std::string targetName() const { return componentType_ ? componentType_()->name() : label_; }
     std::string describe() const override { return "a reference to a " + targetName(); }
 
-    bool resolve(Handle& out, SceneObject* object, const std::string& path,
-                 const TypeDesc* wanted, std::string& e) const {
+    bool resolve(Handle& out, SceneObject* object, const std::string& path, const TypeDesc* wanted,
+                 std::string& e) const {
         switch (target_) {
             case detail::RefTarget::Object:
                 out = object->handle();
@@ -533,8 +531,7 @@ private:
 
 class VectorCodec final : public ValueCodec {
 public:
-    VectorCodec(const ValueCodec& element, detail::VectorOps ops)
-        : element_(element), ops_(ops) {}
+    VectorCodec(const ValueCodec& element, detail::VectorOps ops) : element_(element), ops_(ops) {}
     std::string describe() const override {
         std::string inner = element_.describe();
         // "a float" -> "a list of floats"; good enough for messages.
@@ -665,7 +662,7 @@ const ValueCodec& enumCodec(std::type_index type) {
     return *slot;
 }
 
-const ValueCodec& makeVectorCodec(const ValueCodec& element, VectorOps ops, std::type_index) {
+const ValueCodec& makeVectorCodec(const ValueCodec& element, VectorOps ops) {
     static std::mutex mutex;
     static std::deque<VectorCodec> codecs;
     std::lock_guard lock(mutex);
@@ -906,10 +903,6 @@ TypeDesc& TypeRegistry::entry(std::type_index type, std::string name, bool named
     }
     fresh = true;
     return desc;
-}
-
-std::string TypeRegistry::readableName(const std::type_info& type) {
-    return detail::readableTypeName(type);
 }
 
 const TypeDesc* TypeRegistry::find(std::string_view name) const {

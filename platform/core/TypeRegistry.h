@@ -56,8 +56,7 @@ public:
     /// The object at `path` ("Canvas/Pause/Resume"); nullptr with `error` set when there is none.
     virtual SceneObject* findObject(std::string_view path, std::string& error) = 0;
     /// The template of that name, loaded on first use; nullptr with `error` set when missing.
-    virtual std::shared_ptr<const Template> findTemplate(std::string_view name,
-                                                         std::string& error);
+    virtual std::shared_ptr<const Template> findTemplate(std::string_view name, std::string& error);
 };
 
 /// Maps handles inside a copied tree to their copies; others map to themselves.
@@ -100,7 +99,7 @@ struct VectorOps {
     void* (*at)(void*, std::size_t);
     const void* (*atConst)(const void*, std::size_t);
 };
-const ValueCodec& makeVectorCodec(const ValueCodec& element, VectorOps ops, std::type_index type);
+const ValueCodec& makeVectorCodec(const ValueCodec& element, VectorOps ops);
 
 template <class T>
 struct IsRef : std::false_type {};
@@ -236,7 +235,6 @@ public:
 private:
     TypeRegistry() = default;
     TypeDesc& entry(std::type_index type, std::string name, bool named, bool& fresh);
-    static std::string readableName(const std::type_info& type);
 
     mutable std::shared_mutex mutex_;
     std::deque<std::unique_ptr<TypeDesc>> types_;
@@ -253,9 +251,7 @@ template <class C, class V>
 class MemberAccess final : public FieldAccess {
 public:
     explicit MemberAccess(V C::*member) : member_(member) {}
-    void* address(Component* owner) const override {
-        return &(static_cast<C*>(owner)->*member_);
-    }
+    void* address(Component* owner) const override { return &(static_cast<C*>(owner)->*member_); }
 
 private:
     V C::*member_;
@@ -285,8 +281,9 @@ constexpr ArgKind argKindOf() {
     } else if constexpr (std::is_same_v<D, SceneObject*> || std::is_same_v<D, Ref<SceneObject>>) {
         return ArgKind::Object;
     } else {
-        static_assert(sizeof(D) == 0, "operations take no argument or one int, float, bool, "
-                                      "string or scene object");
+        static_assert(sizeof(D) == 0,
+                      "operations take no argument or one int, float, bool, "
+                      "string or scene object");
     }
 }
 
@@ -322,26 +319,30 @@ constexpr std::uint32_t callbackMask() {
     } else {
         std::uint32_t m = 0;
         using V = void (Component::*)();
-        if constexpr (!std::is_same_v<decltype(&T::awake), V>) m |= kCbAwake;
-        if constexpr (!std::is_same_v<decltype(&T::onEnable), V>) m |= kCbOnEnable;
-        if constexpr (!std::is_same_v<decltype(&T::start), V>) m |= kCbStart;
-        if constexpr (!std::is_same_v<decltype(&T::update), V>) m |= kCbUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::lateUpdate), V>) m |= kCbLateUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), V>) m |= kCbFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::awake), V>)
+            m |= kCbAwake;
+        if constexpr (!std::is_same_v<decltype(&T::onEnable), V>)
+            m |= kCbOnEnable;
+        if constexpr (!std::is_same_v<decltype(&T::start), V>)
+            m |= kCbStart;
+        if constexpr (!std::is_same_v<decltype(&T::update), V>)
+            m |= kCbUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::lateUpdate), V>)
+            m |= kCbLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), V>)
+            m |= kCbFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::onGui), void (Component::*)(Gui&)>)
             m |= kCbOnGui;
-        if constexpr (!std::is_same_v<decltype(&T::onDisable), V>) m |= kCbOnDisable;
-        if constexpr (!std::is_same_v<decltype(&T::onDestroy), V>) m |= kCbOnDestroy;
-        if constexpr (!std::is_same_v<decltype(&T::onContactBegin),
-                                      void (Component::*)(const Contact&)> ||
-                      !std::is_same_v<decltype(&T::onTriggerEnter),
-                                      void (Component::*)(Collider&)> ||
-                      !std::is_same_v<decltype(&T::onTriggerStay),
-                                      void (Component::*)(Collider&)> ||
-                      !std::is_same_v<decltype(&T::onTriggerExit),
-                                      void (Component::*)(Collider&)> ||
-                      !std::is_same_v<decltype(&T::onCharacterHit),
-                                      void (Component::*)(const CharacterHit&)>)
+        if constexpr (!std::is_same_v<decltype(&T::onDisable), V>)
+            m |= kCbOnDisable;
+        if constexpr (!std::is_same_v<decltype(&T::onDestroy), V>)
+            m |= kCbOnDestroy;
+        if constexpr (
+            !std::is_same_v<decltype(&T::onContactBegin), void (Component::*)(const Contact&)> ||
+            !std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)> ||
+            !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)> ||
+            !std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)> ||
+            !std::is_same_v<decltype(&T::onCharacterHit), void (Component::*)(const CharacterHit&)>)
             m |= kCbContacts;
         return m;
     }
@@ -375,8 +376,7 @@ const ValueCodec& codecOf() {
                 [](void* v, std::size_t i) -> void* { return &(*static_cast<V*>(v))[i]; },
                 [](const void* v, std::size_t i) -> const void* {
                     return &(*static_cast<const V*>(v))[i];
-                }},
-            std::type_index(typeid(V)));
+                }});
         return codec;
     } else if constexpr (requires { V::codec(); }) {
         return V::codec();
@@ -412,8 +412,7 @@ TypeInfo<T>& TypeInfo<T>::field(std::string name, V C::*member) {
     static_assert(std::is_base_of_v<C, T>, "the field belongs to this type or a base of it");
     static_assert(std::is_base_of_v<Component, C>, "instance fields belong to components");
     desc_.fields_.push_back(FieldDesc{std::move(name), &codecOf<V>(),
-                                      std::make_shared<detail::MemberAccess<C, V>>(member),
-                                      false});
+                                      std::make_shared<detail::MemberAccess<C, V>>(member), false});
     return *this;
 }
 
@@ -467,7 +466,7 @@ const TypeDesc& TypeRegistry::add(std::string name) {
                   std::is_default_constructible_v<T>) {
         desc.factory_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     }
-    if constexpr (requires(TypeInfo<T>& info) { T::describe(info); }) {
+    if constexpr (requires(TypeInfo<T> & info) { T::describe(info); }) {
         TypeInfo<T> info(desc);
         T::describe(info);
     }
@@ -483,7 +482,7 @@ const TypeDesc& TypeRegistry::of() {
             return *it->second;
         }
     }
-    return add<T>(readableName(typeid(T)));
+    return add<T>(detail::readableTypeName(typeid(T)));
 }
 
 template <class E>

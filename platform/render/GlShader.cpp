@@ -13,6 +13,16 @@ constexpr std::string_view kEsPrelude =
     "precision highp sampler2D;\n"
     "precision highp sampler2DShadow;\n";
 
+// The info log of a shader or a program, read with the matching pair of GL calls.
+template <class GetIv, class GetLog>
+std::string infoLog(GLuint object, GetIv getIv, GetLog getLog) {
+    GLint length = 0;
+    getIv(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> buffer(static_cast<std::size_t>(std::max(length, 1)));
+    getLog(object, length, nullptr, buffer.data());
+    return buffer.data();
+}
+
 GLuint compile(GLenum stage, std::string_view body, bool es, std::string& log) {
     std::string text(es ? kEsPrelude : kCorePrelude);
     text += body;
@@ -23,11 +33,7 @@ GLuint compile(GLenum stage, std::string_view body, bool es, std::string& log) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> buffer(static_cast<std::size_t>(std::max(length, 1)));
-        glGetShaderInfoLog(shader, length, nullptr, buffer.data());
-        log = buffer.data();
+        log = infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(shader);
         return 0;
     }
@@ -64,11 +70,8 @@ bool GlShader::build(std::string_view name, std::string_view vertex, std::string
     GLint ok = GL_FALSE;
     glGetProgramiv(program_, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> buffer(static_cast<std::size_t>(std::max(length, 1)));
-        glGetProgramInfoLog(program_, length, nullptr, buffer.data());
-        error = "shader \"" + std::string(name) + "\": link: " + buffer.data();
+        error = "shader \"" + std::string(name) +
+                "\": link: " + infoLog(program_, glGetProgramiv, glGetProgramInfoLog);
         release();
         return false;
     }

@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/packages/MinimapMarker.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/ui/Text.h"
@@ -27,6 +28,7 @@ void registerPlatformTypes() {
         registerAdTypes();
         registerAnalyticsTypes();
         registerRenderTypes();
+        registerPhysicsTypes();
         TypeRegistry::instance().add<MinimapMarker>("MinimapMarker");
     });
 }

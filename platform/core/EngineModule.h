@@ -3,6 +3,7 @@
 namespace platform {
 
 class Engine;
+class SceneObject;
 
 /// A subsystem that plugs into the frame (physics, interface, audio, renderer...). Each hook runs
 /// at a fixed point of Engine::step; modules run in the order they were added.
@@ -26,6 +27,9 @@ public:
     virtual void sceneUnloading(Engine&) {}
     /// After a new scene's objects have woken.
     virtual void sceneLoaded(Engine&) {}
+    /// After something moved `object` to a new place at once (a play script's `place`, a warp):
+    /// modules that keep their own copy of where it is (bodies, agents) take the new place.
+    virtual void objectTeleported(Engine&, SceneObject&) {}
 };
 
 }  // namespace platform

@@ -206,6 +206,9 @@ void ScreenJoystick::step(const Input& input, float unscaledDelta) {
         knob_ = pad;
         value_ = withDeadZone(pad, dz);
         source_ = JoystickSource::Gamepad;
+        // The window also turns the left stick into arrow keys: when the stick comes home, keys
+        // still held ease on from where the stick was, not from wherever they ran to meanwhile.
+        keyValue_ = anyKey ? value_ : glm::vec2(0);
     } else if (anyKey || keyValue_ != glm::vec2(0)) {
         knob_ = value_ = keyValue_;
         source_ = JoystickSource::Keys;

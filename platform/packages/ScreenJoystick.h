@@ -27,7 +27,8 @@ enum class JoystickSource : int { None, Touch, Gamepad, Keys, Script };
 /// rectangle's centre (or where the press landed, when `floating`). A finger that goes down on
 /// it owns it until that finger lifts, however far it slides, while other fingers press
 /// buttons; a finger that went down elsewhere never takes it over. Something of the interface
-/// drawn over it (a panel, a button) takes the press instead.
+/// drawn over it (a panel, a button) takes the press instead. A button under it would take the
+/// press as well: give the joystick's object an Image (a clear one will do) to keep it.
 ///
 /// The value is x to the right and y up, each -1..1, inside the unit circle: the knob's offset
 /// over `radius`, with the `deadZone` near the centre reading 0 and the rest stretched so the

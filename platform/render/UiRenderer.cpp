@@ -508,8 +508,8 @@ void UiRenderer::draw(Engine& engine, GpuResources& gpu, glm::ivec2 screen, floa
     // Nothing of a canvas shows in the letter-box bars, where nothing of it can be hit either.
     const GuiRect area = scaler.canvasToGui(CanvasScaler::canvasRect());
     // Items of the pass drawn with an interface object go in right after it; the rest (and
-    // those whose object is in no canvas) go over every canvas. Objects gone since the pass
-    // take their items with them.
+    // those whose object is in no canvas at all) go over every canvas. Objects gone since the
+    // pass take their items with them.
     static const std::vector<GuiItem> kNoItems;
     const std::vector<GuiItem>& items = ui ? ui->lastGui().items() : kNoItems;
     std::vector<char> pending(items.size(), 1);
@@ -547,10 +547,16 @@ void UiRenderer::draw(Engine& engine, GpuResources& gpu, glm::ivec2 screen, floa
     }
     list.PopClipRect();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (pending[i]) {
-            drawGuiItem(list, items[i], gpu);
-            ++stats.uiElements;
+        if (!pending[i]) {
+            continue;
         }
+        // An object of a canvas that is not drawn (switched off) hides its items too.
+        const SceneObject* layer = items[i].layer.get();
+        if (layer != nullptr && layer->getComponentInParent<Canvas>() != nullptr) {
+            continue;
+        }
+        drawGuiItem(list, items[i], gpu);
+        ++stats.uiElements;
     }
 
     ImGui::Render();

@@ -79,7 +79,8 @@ public:
     /// stacking: over what is drawn before it, under what comes after it (a pause panel covers
     /// an on-screen joystick), and kept out of the letter-box bars. nullptr (the default at the
     /// start of each pass) puts them over every canvas again. An item whose object is gone by
-    /// the time the frame is drawn is not drawn; one whose object is in no canvas is drawn on top.
+    /// the time the frame is drawn, or whose canvas is not drawn, is not drawn; one whose object
+    /// is under no canvas at all is drawn on top.
     void setLayer(SceneObject* object);
 
     glm::vec2 screenSize() const { return input_.screenSize; }

@@ -2,6 +2,8 @@
 // the keyboard and a controller's sticks on a desktop, and the play-script command.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <sstream>
 
 #include "JoystickEar.h"
@@ -11,6 +13,7 @@
 #include "platform/packages/GestureJoystick.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/ui/UiModule.h"
+#include "platform/window/SdlInput.h"
 
 using platform::AxisJoystick;
 using platform::GamepadStick;
@@ -143,6 +146,23 @@ TEST(GestureJoystick, EventsCarryNameAndAxisEveryFrameHeldThenOneEndOnRelease) {
     expectVec(heard[0].axis, {0, 0}, "pressed at the centre");
     expectVec(heard[1].axis, {-1, 0}, "dragged left");
     EXPECT_TRUE(heard[2].ended);
+
+    // A floating stick's base jumps to where the finger lands.
+    ScreenJoystick& left = r.stick("Canvas/LeftStick");
+    left.floating = true;
+    const glm::vec2 landed = kLeft + glm::vec2(120, -60);
+    r.touch(3, TouchPhase::Began, landed);
+    r.e->step();
+    expectVec(left.baseCentre(), landed, "the base under the finger");
+    r.touch(3, TouchPhase::Moved, landed + glm::vec2(0, 50));
+    r.e->step();
+    heard = r.take();
+    ASSERT_EQ(heard.size(), 2u);
+    expectVec(heard[0].axis, {0, 0}, "landing is the centre");
+    expectVec(heard[1].axis, {0, beyondDeadZone(0.5f, 0.1f)}, "from where it landed");
+    r.touch(3, TouchPhase::Ended, landed);
+    r.e->step();
+    expectVec(left.baseCentre(), kLeft, "home again");
 }
 
 TEST(AxisJoystick, NamedAxesReadMinusOneToOneWithDeadZoneAndClamp) {
@@ -304,6 +324,34 @@ TEST(Joystick, KeysAndControllerSticksStandInOnADesktop) {
     r.e->step();
     EXPECT_EQ(AxisJoystick::axis("PlaneHorizontal"), 0);
     EXPECT_NEAR(AxisJoystick::axis("PlaneVertical"), 1, 1e-4);
+}
+
+TEST(Joystick, ControllerStickThroughTheWindowIsReadAsItStands) {
+    // The window also makes the left stick hold arrow keys (for the menus); the flight stick,
+    // which listens to both, reads the stick, and glides home when it is let go.
+    Rig r;
+    platform::SdlInput bridge;
+    auto axis = [&](Sint16 value) {
+        SDL_Event ev{};
+        ev.type = SDL_CONTROLLERAXISMOTION;
+        ev.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+        ev.caxis.value = value;
+        bridge.handle(ev, r.e->input());
+    };
+    axis(19660);  // 0.6: past the arrow's mark
+    r.e->runFor(0.5);
+    EXPECT_TRUE(r.e->input().getKey(Key::Right));
+    EXPECT_NEAR(AxisJoystick::axis("PlaneHorizontal"), beyondDeadZone(0.6f, 0.2f), 1e-3);
+    axis(7864);  // 0.24: the arrow lets go, the stick is still past the dead zone
+    r.e->step();
+    const float last = AxisJoystick::axis("PlaneHorizontal");
+    EXPECT_NEAR(last, beyondDeadZone(0.24f, 0.2f), 1e-3);
+    axis(0);
+    for (int i = 0; i < 12; ++i) {
+        r.e->step();
+        EXPECT_LE(AxisJoystick::axis("PlaneHorizontal"), last) << "no jump on letting go";
+    }
+    EXPECT_EQ(AxisJoystick::axis("PlaneHorizontal"), 0);
 }
 
 namespace {

@@ -165,8 +165,8 @@ void ScreenJoystick::step(const Input& input, float unscaledDelta) {
     const float dz =
         std::isfinite(deadZone) ? std::clamp(deadZone, 0.0f, kMaxDeadZone) : kFallbackDeadZone;
 
-    // Keys ease toward where they point, whatever else moves the stick, so letting go of a
-    // finger over held keys does not jump.
+    // Keys ease toward where they point even while something else moves the stick, so their
+    // value is ready the moment they are all that is left.
     glm::vec2 dir(0);
     bool anyKey = false;
     auto press = [&](const std::string& name, const char* field, glm::vec2 d) {

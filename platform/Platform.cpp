@@ -10,7 +10,9 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/packages/MinimapMarker.h"
+#include "platform/packages/JoystickModule.h"
+#include "platform/packages/JoystickScriptCommand.h"
+#include "platform/packages/PackageTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/script/ScriptRunner.h"
@@ -29,7 +31,7 @@ void registerPlatformTypes() {
         registerAnalyticsTypes();
         registerRenderTypes();
         registerPhysicsTypes();
-        TypeRegistry::instance().add<MinimapMarker>("MinimapMarker");
+        registerPackageTypes();
     });
 }
 
@@ -37,6 +39,10 @@ void installPlatformModules(Engine& engine) {
     // The interface goes first: a press lands before the game's updates of the same frame.
     if (engine.module<UiModule>() == nullptr) {
         engine.addModule(std::make_unique<UiModule>());
+    }
+    // The joysticks follow the fingers the interface has not taken, before the game reads them.
+    if (engine.module<JoystickModule>() == nullptr) {
+        engine.addModule(std::make_unique<JoystickModule>());
     }
     if (engine.module<AudioModule>() == nullptr) {
         engine.addModule(std::make_unique<AudioModule>());
@@ -49,6 +55,7 @@ void installScriptCommands(Engine& engine, ScriptRunner& runner) {
     // A script that starts straight in a level finds the ad service the first scene would have
     // left; `ads off` takes it away again.
     AdService::ensure(engine);
+    installJoystickScriptCommand(engine, runner);
 
     runner.addCommand("press", [e](const std::vector<std::string>& a, std::string& error) {
         if (a.size() != 1) {

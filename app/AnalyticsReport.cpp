@@ -52,6 +52,26 @@ constexpr std::string_view kAdType = "ConsoliAdType";
 constexpr std::string_view kAdScene = "ConsoliSceneIdentifier";
 constexpr std::string_view kAdOutcome = "ConsoliAdEventType";
 
+// The mobile events that are not custom events, and so never get an event-log line.
+bool predefined(std::string_view name) {
+    static constexpr std::string_view kNames[] = {
+        names::kEventLogin,
+        names::kEventLevelStart,
+        names::kEventLevelEnd,
+        names::kEventPostScore,
+        names::kEventEarnVirtualCurrency,
+        names::kEventSpendVirtualCurrency,
+        names::kEventLevelUp,
+        names::kEventUnlockAchievement,
+        names::kEventAppOpen,
+        names::kEventTutorialBegin,
+        names::kEventTutorialComplete,
+        names::kEventScreenView,
+        kAdReport,
+    };
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
 constexpr std::size_t kDigitsAtMost = 9;  // keeps a number inside an int
 
 // n of a name prefix + n + suffix (n decimal digits); nothing for any other name.
@@ -564,10 +584,10 @@ private:
 
     void fillCoins() {
         const int wins = winEvents_ > 0 ? winEvents_ : mobileWins_;
-        r_.coins.push_back(
-            {"Levels won", true, static_cast<std::int64_t>(wins) * AnalyticsReport::kLevelReward,
-             wins,
-             std::to_string(AnalyticsReport::kLevelReward) + " coins for each success panel"});
+        r_.coins.push_back({"Levels won", true,
+                            static_cast<std::int64_t>(wins) * AnalyticsReport::kLevelReward, wins,
+                            std::to_string(AnalyticsReport::kLevelReward) +
+                                " coins for each success panel shown"});
         std::map<std::string, AnalyticsReport::CoinSource> reported;
         std::map<std::string, int> purchases;
         for (const Event& e : events_) {
@@ -586,7 +606,8 @@ private:
                 c.earned = earn;
                 c.coins = c.coins.value_or(0) + e.integer(names::kParameterValue).value_or(0);
                 ++c.times;
-                c.how = earn ? "earn_virtual_currency events" : "spend_virtual_currency events";
+                c.how = earn ? "the sum of the earn_virtual_currency events"
+                             : "the sum of the spend_virtual_currency events";
             } else if (name.ends_with(kPurchased)) {
                 ++purchases[name];
             }
@@ -597,8 +618,9 @@ private:
         for (const auto& [name, times] : purchases) {
             const std::string label =
                 name == kRemoveAdsPurchased ? "Ad-free game (main menu)" : name;
-            r_.coins.push_back({label, false, std::nullopt, times,
-                                "the price is a setting of the screen, not part of the event"});
+            r_.coins.push_back(
+                {label, false, std::nullopt, times,
+                 "counted, but the price is a setting of the screen and not part of the event"});
         }
         r_.coinsNotRecorded = {
             "Coins for rewarded videos on the main menu, the rider selection and the mission "
@@ -673,6 +695,7 @@ private:
             ++n.logged;
         }
         for (auto& [key, n] : all) {
+            n.logs = n.source == kMobile && !predefined(n.name);
             if (n.logged > n.stored) {
                 r_.undelivered += n.logged - n.stored;
             }

@@ -125,6 +125,9 @@ public:
         std::string name;
         int stored = 0;
         int logged = 0;
+        /// Whether events of this name get event-log lines: the screens' custom events do; the
+        /// engine's events, the login and the predefined events do not.
+        bool logs = false;
     };
 
     /// Reads the data folder and works the figures out.

@@ -317,7 +317,7 @@ std::string lossesSection(const AnalyticsReport& r) {
 std::string videosSection(const AnalyticsReport& r) {
     const std::vector<Series> series = {{"offers", kOffer}, {"completions", kWon}};
     std::vector<Group> rows;
-    std::vector<std::string> how;
+    std::vector<std::pair<std::string, std::string>> how;  // screens, how they are counted
     for (const auto& v : r.videos) {
         std::optional<double> offers;
         std::optional<double> done;
@@ -338,11 +338,22 @@ std::string videosSection(const AnalyticsReport& r) {
                 (caption.empty() ? "" : " \xC2\xB7 ") + plural(*v.failures, "failure", "failures");
         }
         rows.push_back({v.screen, {offers, done}, caption, "not recorded"});
-        how.push_back(v.screen + ": " + v.how);
+        // Screens counted the same way share one line.
+        auto same =
+            std::find_if(how.begin(), how.end(), [&](const auto& h) { return h.second == v.how; });
+        if (same == how.end()) {
+            how.push_back({v.screen, v.how});
+        } else {
+            same->first += ", " + v.screen;
+        }
+    }
+    std::vector<std::string> howLines;
+    for (const auto& [screens, text] : how) {
+        howLines.push_back(screens + ": " + text);
     }
     std::string body = SvgChart::legend(series);
     body += SvgChart::bars("videos", series, rows);
-    body += "<h3>How these are counted</h3>" + lines(how);
+    body += "<h3>How these are counted</h3>" + lines(howLines);
     return section("videos", "Rewarded videos: offers and completions by screen",
                    "Where players are offered a video, and how often one is watched to the end.",
                    body);
@@ -351,16 +362,15 @@ std::string videosSection(const AnalyticsReport& r) {
 std::string coinsSection(const AnalyticsReport& r) {
     std::vector<Group> earned;
     std::vector<Group> spent;
+    std::vector<std::string> how;
     for (const auto& c : r.coins) {
         std::optional<double> coins;
         if (c.coins) {
             coins = static_cast<double>(*c.coins);
         }
-        Group g{c.source,
-                {coins},
-                plural(c.times, "time", "times") + " \xC2\xB7 " + c.how,
-                "amount not recorded"};
+        Group g{c.source, {coins}, plural(c.times, "time", "times"), "amount not recorded"};
         (c.earned ? earned : spent).push_back(std::move(g));
+        how.push_back(c.source + ": " + c.how + ".");
     }
     std::string body = "<h3>Earned</h3>";
     body += SvgChart::bars("coins-earned", {{"coins earned", kWon}}, earned);
@@ -370,6 +380,7 @@ std::string coinsSection(const AnalyticsReport& r) {
     } else {
         body += SvgChart::bars("coins-spent", {{"coins spent", kFailed}}, spent);
     }
+    body += "<h3>How these are counted</h3>" + lines(how);
     body += "<h3>Not recorded by any event</h3>" + lines(r.coinsNotRecorded);
     return section("coins", "Coins earned and spent, by source",
                    "Only what the events carry: the balance itself is not reported.", body);
@@ -439,7 +450,7 @@ std::string eventsSection(const AnalyticsReport& r) {
         body += std::string("<tr") + (missing ? " class=\"warn\"" : "") + "><td class=\"name\">" +
                 (e.name.empty() ? "<i>(empty name)</i>" : esc(e.name)) + "</td><td>" +
                 esc(e.source) + "</td><td>" + num(e.stored) + "</td><td>" +
-                (e.source == "mobile" ? num(e.logged) : "\xE2\x80\x93") + "</td></tr>";
+                (e.logs || e.logged > 0 ? num(e.logged) : "\xE2\x80\x93") + "</td></tr>";
     }
     body += "</table></div>";
     if (r.events.size() > shown) {
@@ -485,11 +496,14 @@ std::string ReportPage::render(const AnalyticsReport& r) {
                         lines(r.problems), "problems");
     }
     if (!r.hasData()) {
-        page +=
-            "<section id=\"no-data\" class=\"empty\"><h2>No analytics recorded yet</h2>"
-            "<p class=\"intro\">The data folder holds no stored events and no event-log "
-            "lines. Play the game (or run a play script) with this data folder, then build "
-            "the report again.</p></section>\n";
+        page += r.problems.empty()
+                    ? "<section id=\"no-data\" class=\"empty\"><h2>No analytics recorded yet</h2>"
+                      "<p class=\"intro\">The data folder holds no stored events and no "
+                      "event-log lines. Play the game (or run a play script) with this data "
+                      "folder, then build the report again.</p></section>\n"
+                    : "<section id=\"no-data\" class=\"empty\"><h2>No events could be read</h2>"
+                      "<p class=\"intro\">Nothing in the data folder could be read as an "
+                      "event; the lines above say why.</p></section>\n";
         page += "</main>\n" + footer(r) + "</body></html>\n";
         return page;
     }

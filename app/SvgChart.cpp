@@ -160,7 +160,7 @@ std::string SvgChart::legend(const std::vector<Series>& series) {
 std::string SvgChart::bars(std::string_view id, const std::vector<Series>& series,
                            const std::vector<Group>& rows, int decimals) {
     constexpr double kLabel = 210;
-    constexpr double kArea = 500;
+    constexpr double kArea = 480;  // leaves room for the value and a short caption
     constexpr double kBar = 16;
     constexpr double kGap = 3;
     constexpr double kRowGap = 14;
@@ -322,6 +322,9 @@ std::string SvgChart::funnel(std::string_view id, const std::vector<std::string>
         }
         out += text(kLabel - 12, y + kBar / 2 + 5, step.label, "end",
                     " font-size=\"14\" font-weight=\"bold\"");
+        // The full width behind each bar shows what the step could have been.
+        out += "<rect x=\"" + at(kLabel) + "\" y=\"" + at(y) + "\" width=\"" + at(kArea) +
+               "\" height=\"" + at(kBar) + "\" fill=\"#eef1f7\" rx=\"3\"/>";
         out += bar(id, series, step.label, v, x, y, w, kBar, 0);
         out += text(kLabel + kArea / 2, y + kBar / 2 + 5, number(v), "middle",
                     " font-size=\"14\" font-weight=\"bold\" fill=\"#fff\" stroke=\"" + color +

@@ -86,6 +86,21 @@ struct Reading {
     bool damaged = false;  // the file failed its check or stopped reading part-way
 };
 
+// SQLite's integrity report spans lines and starts with a banner; a report line must not.
+std::string oneLine(std::string text) {
+    const std::string banner = "*** in database main ***";
+    if (text.rfind(banner, 0) == 0) {
+        text.erase(0, banner.size());
+    }
+    for (char& c : text) {
+        if (c == '\n' || c == '\r' || c == '\t') {
+            c = ' ';
+        }
+    }
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? text : text.substr(first);
+}
+
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) {
@@ -98,18 +113,17 @@ Reading readFrom(sqlite3* db, const std::string& shown) {
     Reading r;
     {
         SqliteStatement check(db, "PRAGMA quick_check(1)");
-        int code = check.step();
-        if (code != SQLITE_ROW) {
+        const int code = check.step();
+        if (code == SQLITE_NOTADB) {
             r.damaged = true;
-            r.problems.push_back(code == SQLITE_NOTADB
-                                     ? shown + " is not an analytics sink: it is not a database"
-                                     : shown + " cannot be read: " + check.error());
+            r.problems.push_back(shown + " is not an analytics sink: it is not a database");
             return r;
         }
-        std::string verdict = check.text(0);
+        const std::string verdict = code == SQLITE_ROW ? check.text(0) : check.error();
         if (verdict != "ok") {
+            // Whatever the check found, the rows before the damage may still read.
             r.damaged = true;
-            r.problems.push_back(shown + " is damaged (" + verdict +
+            r.problems.push_back(shown + " is damaged (" + oneLine(verdict) +
                                  "); the events that can still be read are shown");
         }
     }
@@ -125,8 +139,14 @@ Reading readFrom(sqlite3* db, const std::string& shown) {
     std::vector<std::string> columns;
     {
         SqliteStatement info(db, "SELECT name FROM pragma_table_info('events')");
-        while (info.step() == SQLITE_ROW) {
+        int code = info.step();
+        for (; code == SQLITE_ROW; code = info.step()) {
             columns.push_back(info.text(0));
+        }
+        if (code != SQLITE_DONE) {
+            r.damaged = true;
+            r.problems.push_back(shown + ": no event can be read (" + info.error() + ")");
+            return r;
         }
     }
     if (columns.empty()) {

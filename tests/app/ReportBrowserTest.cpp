@@ -159,8 +159,7 @@ TEST(ReportBrowser, ChromiumDrawsEveryChartWithItsNumbers) {
     // kept beside the test program to be looked at.
     const fs::path shot = fs::absolute("report-browser.png");
     fs::remove(shot);
-    test::GameRun pic =
-        browse(page, "--screenshot=" + test::quoted(shot), work / "profile2");
+    test::GameRun pic = browse(page, "--screenshot=" + test::quoted(shot), work / "profile2");
     ASSERT_EQ(pic.code, 0);
     platform::Bitmap image;
     std::string error;

@@ -20,7 +20,8 @@ void fillData(const fs::path& data) {
     sink->write("mobile", "login", "{}", "");
     sink->write("engine", "LevelPlayed", "{\"level\":1}", "level1");
     sink->write("engine", "LevelComplete", "{\"level\":1}", "level1");
-    std::ofstream(data / "EventLog.txt") << "[2024-05-01 08:00:00]CustomEvent - GamePlay_Level_1_Started\n";
+    std::ofstream(data / "EventLog.txt")
+        << "[2024-05-01 08:00:00]CustomEvent - GamePlay_Level_1_Started\n";
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace {
 test::SinkRows playedRows() {
     test::SinkRows rows;
     rows.mobile("login").mobile("UserConsent_Screen_Opened").mobile("MainMenu_Screen_Opened");
-    rows.mobile("PlayerSelection_PlayerNo_2_Selected").mobile("MissionSelection_MissionNo_1_Selected");
+    rows.mobile("PlayerSelection_PlayerNo_2_Selected")
+        .mobile("MissionSelection_MissionNo_1_Selected");
     rows.mobile("GamePlay_Level_1_Started").engine("LevelPlayed", 1);
     rows.after(70).engine("LevelComplete", 1);
     rows.after(5).mobile("GamePlay_Level_2_Started").engine("LevelPlayed", 2);
@@ -66,15 +67,16 @@ TEST(ReportPage, EverythingFromTheDataIsEscaped) {
     test::SinkRows rows;
     rows.mobile("login").mobile("<script>alert(1)</script>");
     rows.mobile("\"><img src=x onerror=alert(1)>_Purchased");
-    rows.mobile("ConsoliAdAnalyticsEvent",
-                R"({"ConsoliAdType":"Rewarded","ConsoliSceneIdentifier":"<b>menu</b>","ConsoliAdEventType":"Watched"})");
+    rows.mobile(
+        "ConsoliAdAnalyticsEvent",
+        R"({"ConsoliAdType":"Rewarded","ConsoliSceneIdentifier":"<b>menu</b>","ConsoliAdEventType":"Watched"})");
     rows.mobile("Broken\xFF\xFE\x01name");
     rows.raw("2024-05-01T09:00:00.000Z", "<s>elsewhere", "x", "{}");
     game::EventLogReader::Contents log;
     log.found = true;
     log.lines.push_back({1, "t", "CustomEvent", "</td><script>x</script>"});
-    const std::string page = ReportPage::render(
-        AnalyticsReport::fromContents("/data/<folder>", rows.contents(), log));
+    const std::string page =
+        ReportPage::render(AnalyticsReport::fromContents("/data/<folder>", rows.contents(), log));
     const std::string l = lower(page);
     EXPECT_EQ(l.find("<script"), std::string::npos);
     EXPECT_EQ(l.find("<img"), std::string::npos);
@@ -105,7 +107,8 @@ TEST(ReportPage, NoDataSaysSoAndDamageIsNamed) {
     platform::AnalyticsSinkReader::Contents damaged;
     damaged.found = true;
     damaged.file = "/data/analytics.db";
-    damaged.problems.push_back("/data/analytics.db is not an analytics sink: <it> is not a database");
+    damaged.problems.push_back(
+        "/data/analytics.db is not an analytics sink: <it> is not a database");
     const std::string page =
         ReportPage::render(AnalyticsReport::fromContents("/data", damaged, {}));
     EXPECT_NE(page.find("What could not be read"), std::string::npos);

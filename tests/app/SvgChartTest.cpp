@@ -33,9 +33,14 @@ TEST(SvgChart, NumbersReadTheSameOnEveryMachine) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 0, "0"},          {-0.0, 0, "0"},         {-0.04, 1, "0.0"},
-        {999, 0, "999"},      {12400, 0, "12,400"},   {-1500, 0, "-1,500"},
-        {3.14159, 2, "3.14"}, {1234567.89, 1, "1,234,567.9"},
+        {0, 0, "0"},
+        {-0.0, 0, "0"},
+        {-0.04, 1, "0.0"},
+        {999, 0, "999"},
+        {12400, 0, "12,400"},
+        {-1500, 0, "-1,500"},
+        {3.14159, 2, "3.14"},
+        {1234567.89, 1, "1,234,567.9"},
         {std::numeric_limits<double>::quiet_NaN(), 0, "\xE2\x80\x93"},
     };
     for (const Case& c : cases) {
@@ -50,9 +55,10 @@ TEST(SvgChart, NumbersReadTheSameOnEveryMachine) {
 
 TEST(SvgChart, BarsAndColumnsAreAsLongAsTheirValues) {
     const std::vector<SvgChart::Series> one = {{"plays", "#123456"}};
-    const std::vector<SvgChart::Group> rows = {
-        {"ten", {10.0}, "", ""}, {"five", {5.0}, "", ""}, {"none", {0.0}, "", ""},
-        {"<unknown>", {std::nullopt}, "", "not recorded"}};
+    const std::vector<SvgChart::Group> rows = {{"ten", {10.0}, "", ""},
+                                               {"five", {5.0}, "", ""},
+                                               {"none", {0.0}, "", ""},
+                                               {"<unknown>", {std::nullopt}, "", "not recorded"}};
     const std::string bars = SvgChart::bars("test", one, rows);
     auto widths = barSizes(bars, "width");
     ASSERT_EQ(widths.size(), 3u) << "a missing value draws no bar";
@@ -64,8 +70,9 @@ TEST(SvgChart, BarsAndColumnsAreAsLongAsTheirValues) {
     EXPECT_NE(bars.find("not recorded"), std::string::npos);
 
     const std::vector<SvgChart::Series> two = {{"won", "#0a0"}, {"failed", "#a00"}};
-    const std::vector<SvgChart::Group> levels = {
-        {"1", {3.0, 1.0}, "", ""}, {"2", {1.0, 1.0}, "", ""}, {"3", {std::nullopt, std::nullopt}, "", "-"}};
+    const std::vector<SvgChart::Group> levels = {{"1", {3.0, 1.0}, "", ""},
+                                                 {"2", {1.0, 1.0}, "", ""},
+                                                 {"3", {std::nullopt, std::nullopt}, "", "-"}};
     auto stacked = barSizes(SvgChart::columns("stack", two, levels, true), "height");
     EXPECT_NEAR(stacked["1"], 2 * stacked["2"], 0.02) << "a stack is as tall as its sum";
     auto grouped = barSizes(SvgChart::columns("side", two, levels, false), "height");

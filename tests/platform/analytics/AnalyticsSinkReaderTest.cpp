@@ -33,7 +33,8 @@ std::string bytesOf(const fs::path& file) {
 std::vector<std::string> stateOf(const fs::path& folder) {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        out.push_back(e.path().filename().string() + (e.is_regular_file() ? "=" + bytesOf(e) : "/"));
+        out.push_back(e.path().filename().string() +
+                      (e.is_regular_file() ? "=" + bytesOf(e) : "/"));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -137,7 +138,8 @@ TEST(AnalyticsSinkReader, DamagedFilesAreNamedAndLeftExactlyAsTheyAre) {
         {"not a database",
          [](const fs::path& f) { std::ofstream(f / "analytics.db") << std::string(4096, 'x'); },
          {"is not an analytics sink: it is not a database"}},
-        {"an empty file", [](const fs::path& f) { std::ofstream(f / "analytics.db"); },
+        {"an empty file",
+         [](const fs::path& f) { std::ofstream(f / "analytics.db"); },
          {"holds no table of events (it holds no tables at all)"}},
         {"another store's table",
          [](const fs::path& f) {
@@ -149,7 +151,8 @@ TEST(AnalyticsSinkReader, DamagedFilesAreNamedAndLeftExactlyAsTheyAre) {
              runSql(f / "analytics.db", "CREATE TABLE events(id INTEGER PRIMARY KEY, name TEXT)");
          },
          {"lacks the columns time, source, params, screen (it has id, name)"}},
-        {"a folder in its place", [](const fs::path& f) { fs::create_directory(f / "analytics.db"); },
+        {"a folder in its place",
+         [](const fs::path& f) { fs::create_directory(f / "analytics.db"); },
          {"is not a file"}},
         {"cut short",
          [](const fs::path& f) {
@@ -178,11 +181,9 @@ TEST(AnalyticsSinkReader, DamagedFilesAreNamedAndLeftExactlyAsTheyAre) {
         const std::string& line = read.problems.front();
         EXPECT_EQ(line.rfind(fs::absolute(data / "analytics.db").string(), 0), 0u)
             << "the line names the file: " << line;
-        EXPECT_TRUE(std::any_of(c.saysOneOf.begin(), c.saysOneOf.end(),
-                                [&](const std::string& s) {
-                                    return line.find(s) != std::string::npos;
-                                }))
-            << line;
+        EXPECT_TRUE(std::any_of(c.saysOneOf.begin(), c.saysOneOf.end(), [&](const std::string& s) {
+            return line.find(s) != std::string::npos;
+        })) << line;
         EXPECT_LT(read.rows.size(), 400u);
     }
 }

@@ -21,6 +21,9 @@ constexpr const char* kOffer = "#4f7cff";
 constexpr const char* kSession = "#7a5cc4";
 constexpr const char* kRider = "#13a3b5";
 
+// Most levels a chart shows (the 20 mission levels and a few more); the table lists them all.
+constexpr std::size_t kChartLevels = 30;
+
 // Most event names a page lists; a longer tail only hides the ones that matter.
 constexpr std::size_t kMostEventNames = 300;
 
@@ -227,12 +230,25 @@ std::string levelLabel(const Level& l) {
     return std::to_string(l.number);
 }
 
+std::vector<Level> chartedLevels(const AnalyticsReport& r) {
+    return {r.levels.begin(), r.levels.begin() + std::min(r.levels.size(), kChartLevels)};
+}
+
+std::string levelsLeftOut(const AnalyticsReport& r) {
+    if (r.levels.size() <= kChartLevels) {
+        return {};
+    }
+    return note(plural(static_cast<long long>(r.levels.size() - kChartLevels), "further level is",
+                       "further levels are") +
+                " left out of the charts.");
+}
+
 std::string levelsSection(const AnalyticsReport& r) {
     const std::vector<Series> outcome = {
         {"won", kWon}, {"failed", kFailed}, {"left without a result", kLeft}};
     std::vector<Group> outcomes;
     std::vector<Group> times;
-    for (const Level& l : r.levels) {
+    for (const Level& l : chartedLevels(r)) {
         Group g{levelLabel(l),
                 {static_cast<double>(l.won), static_cast<double>(l.failed),
                  static_cast<double>(l.left)},
@@ -252,15 +268,17 @@ std::string levelsSection(const AnalyticsReport& r) {
     body += SvgChart::legend(outcome);
     body += SvgChart::columns("level-outcomes", outcome, outcomes, true);
     body += note("Above each column: the share of plays won.");
+    body += levelsLeftOut(r);
 
     const std::vector<Series> time = {{"average time to win", kWon},
                                       {"average time to fail", kFailed}};
     body += "<h3>Average time to a result</h3>";
     body += SvgChart::legend(time);
-    body += SvgChart::columns("level-times", time, times, false, 0, " s");
+    body += SvgChart::columns("level-times", time, times, false, 0, " s", false);
     body += note(
         "Measured by the clock from the level's start to its success panel, or to the "
-        "last fail panel of the play, so the briefing and pauses count too.");
+        "last fail panel of the play, so the briefing and pauses count too. Play scripts and "
+        "the headless game play faster than the clock: their times are near zero.");
 
     body +=
         "<div class=\"scroll\"><table><tr><th>Level</th><th>Plays</th><th>Won</th>"
@@ -279,7 +297,8 @@ std::string levelsSection(const AnalyticsReport& r) {
     body += note(
         "Picked counts the choices in the level selection; a play is a level start, "
         "however it was reached.");
-    return section("levels", "Levels 1 to 20",
+    return section("levels",
+                   r.levels.size() > AnalyticsReport::kLevels ? "Levels" : "Levels 1 to 20",
                    "Every level start is a play; it ends won (the success panel), failed (a fail "
                    "panel was its last result) or left (restarted or quit before a result).",
                    body);
@@ -295,7 +314,7 @@ std::string lossesSection(const AnalyticsReport& r) {
         series.push_back({"cause not recorded", kUnknown});
     }
     std::vector<Group> groups;
-    for (const Level& l : r.levels) {
+    for (const Level& l : chartedLevels(r)) {
         Group g{
             levelLabel(l), {static_cast<double>(l.deaths), static_cast<double>(l.timeUps)}, "", ""};
         if (unknown) {
@@ -305,6 +324,12 @@ std::string lossesSection(const AnalyticsReport& r) {
     }
     std::string body = SvgChart::legend(series);
     body += SvgChart::columns("losses", series, groups, false);
+    body += levelsLeftOut(r);
+    if (unknown) {
+        body += note(
+            "Cause not recorded: the mobile analytics service reported nothing of that "
+            "play, so a death would not show either.");
+    }
     body += note(
         "A death is the rider's health running out (the level's \"_Failed\" event); a "
         "time-up is a fail panel with no death before it. Where on the map it happened "

@@ -215,7 +215,7 @@ std::string SvgChart::bars(std::string_view id, const std::vector<Series>& serie
 
 std::string SvgChart::columns(std::string_view id, const std::vector<Series>& series,
                               const std::vector<Group>& groups, bool stacked, int decimals,
-                              std::string_view unit) {
+                              std::string_view unit, bool whole) {
     constexpr double kLeft = 52;
     constexpr double kRight = 12;
     constexpr double kTop = 26;
@@ -228,12 +228,13 @@ std::string SvgChart::columns(std::string_view id, const std::vector<Series>& se
     const double columnWidth = stacked || series.size() == 1
                                    ? std::min(36.0, slot * 0.7)
                                    : std::min(22.0, slot * 0.8 / seriesCount);
-    const Axis axis = axisFor(largest(groups, stacked), decimals == 0);
+    const Axis axis = axisFor(largest(groups, stacked), whole);
     const double scale = kPlot / axis.top;
     const double base = kTop + kPlot;
     // Crowded axes name every few categories only.
     const auto labelEvery = static_cast<std::size_t>(std::max(1.0, std::ceil(40 / slot)));
-    const bool valueLabels = !stacked && slot / seriesCount >= 18;
+    const bool valueLabels = !stacked && slot / seriesCount >= 12;
+    const char* valueSize = slot / seriesCount >= 18 ? " font-size=\"10\"" : " font-size=\"9\"";
 
     std::string out = open(id, height, "column chart");
     for (int i = 0; i <= axis.divisions; ++i) {
@@ -273,7 +274,7 @@ std::string SvgChart::columns(std::string_view id, const std::vector<Series>& se
                            decimals);
                 if (valueLabels && *v > 0) {
                     out += text(x + columnWidth / 2, base - h - 4, number(*v, decimals), "middle",
-                                " font-size=\"10\"");
+                                valueSize);
                 }
                 highest = std::min(highest, base - h - (valueLabels && *v > 0 ? 12 : 0));
                 x += columnWidth;
@@ -326,9 +327,10 @@ std::string SvgChart::funnel(std::string_view id, const std::vector<std::string>
         out += "<rect x=\"" + at(kLabel) + "\" y=\"" + at(y) + "\" width=\"" + at(kArea) +
                "\" height=\"" + at(kBar) + "\" fill=\"#eef1f7\" rx=\"3\"/>";
         out += bar(id, series, step.label, v, x, y, w, kBar, 0);
-        out += text(kLabel + kArea / 2, y + kBar / 2 + 5, number(v), "middle",
-                    " font-size=\"14\" font-weight=\"bold\" fill=\"#fff\" stroke=\"" + color +
-                        "\" stroke-width=\"3\" paint-order=\"stroke\"");
+        // White on the bar when it is wide enough to hold the number, ink on the track if not.
+        const std::string look = w >= 40 ? " font-size=\"14\" font-weight=\"bold\" fill=\"#fff\""
+                                         : " font-size=\"14\" font-weight=\"bold\"";
+        out += text(kLabel + kArea / 2, y + kBar / 2 + 5, number(v), "middle", look);
         if (!step.caption.empty()) {
             out += text(kWidth - 4, y + kBar / 2 + 5, step.caption, "end", " fill=\"#6b7385\"");
         }

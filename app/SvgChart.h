@@ -34,10 +34,11 @@ public:
                             const std::vector<Group>& rows, int decimals = 0);
 
     /// Columns over categories (levels, days), the series of a category side by side, or
-    /// stacked when `stacked`.
+    /// stacked when `stacked`. `whole` says the values are counts, so the axis ticks are whole
+    /// numbers too; `unit` follows the tick labels.
     static std::string columns(std::string_view id, const std::vector<Series>& series,
                                const std::vector<Group>& groups, bool stacked, int decimals = 0,
-                               std::string_view unit = {});
+                               std::string_view unit = {}, bool whole = true);
 
     /// A funnel of steps, each bar centred and as wide as its share of the largest step, in
     /// the colours in turn; the caption goes on the right.

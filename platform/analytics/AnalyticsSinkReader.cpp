@@ -119,6 +119,12 @@ Reading readFrom(sqlite3* db, const std::string& shown) {
             r.problems.push_back(shown + " is not an analytics sink: it is not a database");
             return r;
         }
+        if (code != SQLITE_ROW && (code & 0xFF) != SQLITE_CORRUPT) {
+            // Not the file's fault: it cannot be opened or read here (permissions, I/O).
+            r.damaged = true;
+            r.problems.push_back(shown + " cannot be read: " + check.error());
+            return r;
+        }
         const std::string verdict = code == SQLITE_ROW ? check.text(0) : check.error();
         if (verdict != "ok") {
             // Whatever the check found, the rows before the damage may still read.

@@ -117,3 +117,18 @@ TEST(ReportPage, NoDataSaysSoAndDamageIsNamed) {
     EXPECT_NE(page.find("No events could be read"), std::string::npos);
     EXPECT_EQ(count(page, "<section"), 2u) << "the problems and the empty note, nothing else";
 }
+
+TEST(ReportPage, ManyStrangeLevelNumbersStayInTheTableNotTheCharts) {
+    test::SinkRows rows;
+    rows.mobile("login");
+    for (int level = 100; level < 600; ++level) {
+        rows.engine("LevelPlayed", level).after(1).engine("LevelFailed", level);
+    }
+    const AnalyticsReport report = AnalyticsReport::fromContents("/data", rows.contents(), {});
+    ASSERT_EQ(report.levels.size(), 520u);
+    const std::string page = ReportPage::render(report);
+    EXPECT_NE(page.find("490 further levels are left out of the charts."), std::string::npos);
+    EXPECT_EQ(test::barValue(page, "level-outcomes", "failed", "109"), "1");
+    EXPECT_FALSE(test::barValue(page, "level-outcomes", "failed", "110").has_value());
+    EXPECT_NE(page.find("<td>Level 599</td>"), std::string::npos);
+}

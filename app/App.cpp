@@ -18,7 +18,7 @@
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
 #include "platform/window/WindowRunner.h"
-#include "services/GameTypes.h"
+#include "app/GameTypes.h"
 
 namespace game {
 namespace {

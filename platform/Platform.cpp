@@ -10,6 +10,8 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/nav/NavTypes.h"
+#include "platform/nav/NavigationModule.h"
 #include "platform/packages/MinimapMarker.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
@@ -29,6 +31,7 @@ void registerPlatformTypes() {
         registerAnalyticsTypes();
         registerRenderTypes();
         registerPhysicsTypes();
+        registerNavTypes();
         TypeRegistry::instance().add<MinimapMarker>("MinimapMarker");
     });
 }
@@ -40,6 +43,11 @@ void installPlatformModules(Engine& engine) {
     }
     if (engine.module<AudioModule>() == nullptr) {
         engine.addModule(std::make_unique<AudioModule>());
+    }
+    // Agents write their nodes in the fixed step; a physics module that follows them should come
+    // after this one.
+    if (engine.module<NavigationModule>() == nullptr) {
+        engine.addModule(std::make_unique<NavigationModule>(engine));
     }
     AnalyticsService::install(engine);
 }

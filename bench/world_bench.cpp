@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSettings.h"
 #include "platform/nav/NavSceneBaker.h"
 #include "platform/nav/NavigationModule.h"
@@ -146,9 +147,10 @@ BENCHMARK(BM_StressBakeVariant)
     ->Args({2, 128})
     ->Unit(benchmark::kMillisecond);
 
-// What a player waits for: the stress scene's file read and parsed, its objects built, its
-// navigation mesh read from the disk cache and the scene made live with its 200 agents in the
-// crowd. Goal: at most 20 ms.
+// What a player waits for: the layout file read and parsed (all 450 actors and their
+// way-points), the scene file made from it read, parsed and built, its navigation mesh read
+// from the disk cache, and the scene made live with its 200 walkers in the crowd. Goal: at most
+// 20 ms.
 void BM_StressLoadCached(benchmark::State& state) {
     StressWorld w;
     if (!w.ok()) {
@@ -166,6 +168,12 @@ void BM_StressLoadCached(benchmark::State& state) {
         state.PauseTiming();
         e.scenes().loadFileNow(w.scene("empty.json"), error);
         state.ResumeTiming();
+        bench::StressLayout layout;
+        if (!bench::StressLayout::load(bench::StressLayout::defaultFile(), layout, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::ofstream(w.scene("stress.json"), std::ios::trunc) << layout.sceneJson(true);
         if (!e.scenes().loadFileNow(w.scene("stress.json"), error)) {
             state.SkipWithError(error.c_str());
             return;
@@ -179,6 +187,65 @@ void BM_StressLoadCached(benchmark::State& state) {
     state.counters["agents"] = double(nav->activeAgentCount());
 }
 BENCHMARK(BM_StressLoadCached)->Unit(benchmark::kMillisecond);
+
+// One physics step of the crowd alone: the stress city's 200 walkers as navigation agents with
+// avoidance, each walking its way-points and heading for the next within 0.2 m of one. What
+// the navigation side costs a frame of BM_StressScene; the argument is the avoidance quality.
+void BM_StressCrowdStep(benchmark::State& state) {
+    StressWorld w;
+    bench::StressLayout layout;
+    std::string error;
+    if (!w.ok() || !bench::StressLayout::load(bench::StressLayout::defaultFile(), layout, error)) {
+        state.SkipWithError(w.ok() ? error.c_str() : w.error().c_str());
+        return;
+    }
+    platform::Engine& e = w.engine();
+    if (!e.scenes().loadFileNow(w.scene("stress.json"), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto* nav = e.module<platform::NavigationModule>();
+    platform::SceneObject* group = e.world().find("Walkers");
+    std::vector<platform::NavMeshAgent*> agents;
+    for (const auto& child : group->children()) {
+        auto* a = child->getComponent<platform::NavMeshAgent>();
+        a->avoidanceQuality = int(state.range(0));
+        a->autoBraking = false;
+        agents.push_back(a);
+    }
+    std::vector<std::size_t> next(agents.size(), 0);
+    auto steer = [&] {
+        for (std::size_t i = 0; i < agents.size(); ++i) {
+            const auto& points = layout.walkers[i].waypoints;
+            const glm::vec3 p = agents[i]->node().position();
+            const glm::vec3& goal = points[next[i]];
+            if (glm::length(glm::vec2(p.x - goal.x, p.z - goal.z)) < 0.2f) {
+                next[i] = (next[i] + 1) % points.size();
+            }
+            agents[i]->setDestination(points[next[i]]);
+        }
+    };
+    for (int i = 0; i < 120; ++i) {
+        steer();
+        nav->fixedStep(e);
+    }
+    std::size_t reached = 0;
+    for (auto _ : state) {
+        steer();
+        nav->fixedStep(e);
+    }
+    for (std::size_t n : next) {
+        reached += n;
+    }
+    state.counters["agents"] = double(nav->activeAgentCount());
+    state.counters["waypoints_reached"] = double(reached);
+}
+BENCHMARK(BM_StressCrowdStep)
+    ->ArgName("quality")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,17 +1,25 @@
 #include "platform/nav/NavBaker.h"
 
 #include <DetourAlloc.h>
+#include <DetourAssert.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <RecastAssert.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <system_error>
 #include <thread>
+
+#include "platform/core/Log.h"
 
 namespace platform {
 namespace {
@@ -356,6 +364,12 @@ void TileBaker::bake(int tx, int tz, TileResult& out) const {
     out.vertices = pmesh->nverts;
 }
 
+std::string shown(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof(buf), "%g", double(v));
+    return buf;
+}
+
 int bitsFor(int n) {
     int bits = 0;
     while ((1 << bits) < n) {
@@ -364,7 +378,29 @@ int bitsFor(int n) {
     return bits;
 }
 
+void reportFailedCheck(const char* expression, const char* file, int line) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, int>> seen;
+    {
+        std::lock_guard lock(mutex);
+        if (!seen.emplace(file ? file : "", line).second) {
+            return;
+        }
+    }
+    Log::error(std::string("NAV: an internal check of Recast/Detour failed: ") +
+               (expression ? expression : "?") + " (" + (file ? file : "?") + ":" +
+               std::to_string(line) + "); going on");
+}
+
 }  // namespace
+
+void NavBaker::softenLibraryChecks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        rcAssertFailSetCustom(&reportFailedCheck);
+        dtAssertFailSetCustom(&reportFailedCheck);
+    });
+}
 
 int NavBaker::threadBudget() {
     int cores = int(std::thread::hardware_concurrency());
@@ -378,6 +414,7 @@ int NavBaker::threadBudget() {
 
 NavBaker::Outcome NavBaker::bake(const NavGeometry& geometry, const NavBakeSettings& settings,
                                  NavMeshTiles& out, std::string& error) {
+    softenLibraryChecks();
     out = NavMeshTiles{};
     std::string why;
     if (!settings.validate(why)) {
@@ -405,7 +442,7 @@ NavBaker::Outcome NavBaker::bake(const NavGeometry& geometry, const NavBakeSetti
     const double cellsZ = double(grid.bmax[2] - grid.bmin[2]) / settings.cellSize;
     if (!(cellsX * cellsZ <= double(kMaxCells))) {
         error = "the static geometry spans " + std::to_string(long(cellsX)) + " x " +
-                std::to_string(long(cellsZ)) + " cells of " + std::to_string(settings.cellSize) +
+                std::to_string(long(cellsZ)) + " cells of " + shown(settings.cellSize) +
                 " m, more than a bake can hold; raise cellSize";
         return Outcome::Failed;
     }
@@ -434,13 +471,22 @@ NavBaker::Outcome NavBaker::bake(const NavGeometry& geometry, const NavBakeSetti
     std::atomic<int> next{0};
     auto work = [&] {
         for (int i = next++; i < tileCount; i = next++) {
-            baker.bake(i % grid.tilesX, i / grid.tilesX, results[std::size_t(i)]);
+            TileResult& r = results[std::size_t(i)];
+            try {
+                baker.bake(i % grid.tilesX, i / grid.tilesX, r);
+            } catch (const std::exception& e) {
+                r.error = e.what();  // out of memory, mostly; a helper thread must not throw
+            }
         }
     };
     const int threads = std::min(threadBudget(), tileCount);
     std::vector<std::thread> helpers;
     for (int i = 1; i < threads; ++i) {
-        helpers.emplace_back(work);
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no thread to spare: this one bakes the rest
+        }
     }
     work();
     for (std::thread& t : helpers) {

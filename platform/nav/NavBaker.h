@@ -20,6 +20,11 @@ public:
 
     /// How many threads a bake may use here.
     static int threadBudget();
+
+    /// Debian builds Recast and Detour with their internal checks on, and a failed one would
+    /// end the process. This makes a failed check one log line and carries on as the libraries'
+    /// release builds do. Idempotent; the bake and the navigation module call it.
+    static void softenLibraryChecks();
 };
 
 }  // namespace platform

@@ -13,6 +13,18 @@ const Engine* reportedMissing = nullptr;
 
 }  // namespace
 
+NavMeshAgent::~NavMeshAgent() {
+    // The world always disables an agent before it goes; this only guards against an owner
+    // that drops a live component some other way.
+    if (registered_) {
+        if (Engine* e = Engine::tryCurrent()) {
+            if (NavigationModule* m = e->module<NavigationModule>()) {
+                m->removeAgent(*this);
+            }
+        }
+    }
+}
+
 NavigationModule* NavMeshAgent::module() const {
     Engine* e = Engine::tryCurrent();
     NavigationModule* m = e ? e->module<NavigationModule>() : nullptr;

@@ -68,6 +68,8 @@ public:
     /// Whether the agent stands on the mesh, in the crowd.
     bool isOnNavMesh() const { return slot_ >= 0; }
 
+    ~NavMeshAgent() override;
+
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
@@ -85,6 +87,7 @@ private:
     bool hasDestination_ = false;
     glm::vec3 destination_{0};
     bool arrived_ = false;
+    glm::vec3 plannedFor_{0};  // the destination the crowd's current path was planned for
     bool stoppedApplied_ = false;
     bool offMesh_ = false;  // said so; waits to be placed on the mesh
     glm::vec3 offMeshAt_{0};

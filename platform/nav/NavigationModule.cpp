@@ -18,6 +18,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/nav/NavBaker.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavSceneBaker.h"
@@ -282,6 +283,9 @@ struct NavigationModule::Impl {
         if (a.isStopped) {
             return true;  // planned when the agent walks on
         }
+        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && a.plannedFor_ == a.destination_) {
+            return true;  // asked again for the same place
+        }
         NavMesh::PolyRef endRef = 0;
         glm::vec3 end;
         const glm::vec3 reach(std::max(3.0f, a.radius * 4), std::max(2.0f, a.height),
@@ -297,12 +301,14 @@ struct NavigationModule::Impl {
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial &&
             dtVdist2DSqr(ag->targetPos, &end.x) < 1.0f) {
             if (dtVdistSqr(ag->targetPos, &end.x) < 1e-8f) {
+                a.plannedFor_ = a.destination_;
                 return true;
             }
             if (ag->corridor.moveTargetPosition(&end.x, &m.query(), &m.filter()) &&
                 dtVdist2DSqr(ag->corridor.getTarget(), &end.x) < 1e-4f) {
                 dtVcopy(ag->targetPos, &end.x);
                 ag->targetRef = ag->corridor.getLastPoly();
+                a.plannedFor_ = a.destination_;
                 return true;
             }
         }
@@ -331,6 +337,7 @@ struct NavigationModule::Impl {
         ag->targetReplan = false;
         ag->targetReplanTime = 0;
         ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+        a.plannedFor_ = a.destination_;
         return true;
     }
 
@@ -454,6 +461,7 @@ struct NavigationModule::Impl {
 };
 
 NavigationModule::NavigationModule(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+    NavBaker::softenLibraryChecks();
     std::filesystem::path cache;
     if (!engine.dataDir().empty()) {
         cache = engine.dataDir() / "navcache";

@@ -194,6 +194,30 @@ TEST_P(NavTeleportTest, AnAgentMovedAtOnceWalksOnFromItsNewPlace) {
 
 INSTANTIATE_TEST_SUITE_P(HookOrHand, NavTeleportTest, ::testing::Bool());
 
+TEST_F(NavAgentTest, TheNodeStandsItsBaseOffsetAboveTheMesh) {
+    NavMeshAgent& a =
+        spawnAgent(*engine_, "Rider", {-15, 1, 12}, [](NavMeshAgent& x) { x.baseOffset = 1.0f; });
+    ASSERT_TRUE(a.setDestination({-10, 0, 12}));
+    engine_->runFor(0.5);
+    EXPECT_NEAR(a.node().position().y, 1.0f, 0.15f);
+    EXPECT_GT(a.node().position().x, -14.5f);
+}
+
+TEST_F(NavAgentTest, AnAgentThatOutlivesItsSceneWalksOnTheNextOnesMesh) {
+    NavMeshAgent& a = spawnAgent(*engine_, "Guide", {-5, 0, -10});
+    ASSERT_TRUE(a.setDestination({-10, 0, -5}));
+    engine_->world().keepAcrossScenes(a.object());
+    engine_.load("nav_wall");  // the same ground there, with a wall at x = 0 for z < 5
+    ASSERT_TRUE(nav_->hasNavMesh());
+    EXPECT_TRUE(a.isOnNavMesh());
+    ASSERT_TRUE(a.setDestination({5, 0, -5}));
+    EXPECT_TRUE(engine_.until(
+        [&] {
+            return flatDistance(a.node().position(), {5, 0, -5}) < 0.1f;
+        },
+        15));
+}
+
 TEST(NavAgentRunsTest, SameStartsGiveTheSameWalksOnEveryRun) {
     auto run = [](std::vector<glm::vec3>& out) {
         test::TestEngine e(test::nav::scenes(), true);

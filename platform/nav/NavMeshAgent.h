@@ -93,8 +93,9 @@ private:
     glm::vec3 offMeshAt_{0};
     bool hasWritten_ = false;
     glm::vec3 written_{0};  // where the module last put the node
-    float appliedSpeed_ = -1;
     bool badValuesReported_ = false;
+    bool badDestinationReported_ = false;
+    glm::vec3 badDestination_{0};
 };
 
 }  // namespace platform

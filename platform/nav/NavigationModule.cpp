@@ -230,7 +230,6 @@ struct NavigationModule::Impl {
             return;
         }
         a.slot_ = slot;
-        a.appliedSpeed_ = p.maxSpeed;
         a.arrived_ = false;
         a.hasWritten_ = false;
         a.stoppedApplied_ = a.isStopped;
@@ -291,8 +290,13 @@ struct NavigationModule::Impl {
         const glm::vec3 reach(std::max(3.0f, a.radius * 4), std::max(2.0f, a.height),
                               std::max(3.0f, a.radius * 4));
         if (!m.nearest(a.destination_, reach, endRef, end)) {
-            Log::warning("NAV: agent \"" + a.object().path() + "\": destination " +
-                         point(a.destination_) + " is not near the navigation mesh");
+            // Once per place: game code may ask for the same one every frame.
+            if (!a.badDestinationReported_ || a.badDestination_ != a.destination_) {
+                Log::warning("NAV: agent \"" + a.object().path() + "\": destination " +
+                             point(a.destination_) + " is not near the navigation mesh");
+                a.badDestinationReported_ = true;
+                a.badDestination_ = a.destination_;
+            }
             crowd->resetMoveTarget(a.slot_);
             return false;
         }
@@ -434,7 +438,6 @@ struct NavigationModule::Impl {
             p.collisionQueryRange != q.collisionQueryRange || p.updateFlags != q.updateFlags ||
             p.obstacleAvoidanceType != q.obstacleAvoidanceType) {
             crowd->updateAgentParameters(a.slot_, &p);
-            a.appliedSpeed_ = maxSpeed;
         }
     }
 

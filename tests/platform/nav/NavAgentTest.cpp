@@ -168,6 +168,14 @@ TEST_F(NavAgentTest, AnAgentOffTheMeshSaysSoOnceAndWaitsUntilWarped) {
     EXPECT_TRUE(a.warp({-15, 0, 12}));
     EXPECT_TRUE(a.isOnNavMesh());
     EXPECT_TRUE(engine_.until([&] { return flatDistance(a.node().position(), goal) < 0.1f; }, 12));
+
+    // A destination far off the mesh is refused with one line, however often it is asked for.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(a.setDestination({0, 0, 100}));
+        engine_->step();
+    }
+    EXPECT_EQ(test::nav::countLines("destination (0.00, 0.00, 100.00) is not near", since), 1);
+    EXPECT_LT(flatDistance(a.node().position(), goal), 0.1f);
 }
 
 class NavTeleportTest : public NavAgentTest, public ::testing::WithParamInterface<bool> {};

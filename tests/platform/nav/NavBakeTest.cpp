@@ -94,18 +94,18 @@ TEST(NavBakeTest, CollidersOfBodiesAreNoScenery) {
         nlohmann::json::parse(test::nav::readText(test::nav::scenes() / "nav_wall.json"));
     scene["objects"].push_back(
         {{"name", "Crate"},
-         {"position", {5, 1, 5}},
+         {"position", {8, 1, 8}},
          {"components", {{{"type", "Rigidbody"}}}},
          {"children",
           {{{"name", "Shape"},
-            {"components", {{{"type", "BoxCollider"}, {"size", {2, 2, 2}}}}}}}}});
+            {"components", {{{"type", "BoxCollider"}, {"size", {4, 2, 4}}}}}}}}});
     test::nav::writeText(content / "crate.json", scene.dump());
     test::TestEngine e(content.path(), true);
     std::string error;
     ASSERT_TRUE(e->scenes().loadFileNow(content / "crate.json", error)) << error;
     NavigationModule& nav = navOf(e);
-    EXPECT_FALSE(nav.samplePosition({5, 2, 5}, 0.3f).has_value());  // no walkable crate top
-    EXPECT_TRUE(nav.samplePosition({5, 0, 5}, 0.3f).has_value());   // nor a hole in the ground
+    EXPECT_FALSE(nav.samplePosition({8, 2, 8}, 0.3f).has_value());  // no walkable crate top
+    EXPECT_TRUE(nav.samplePosition({8, 0, 8}, 0.3f).has_value());   // nor a hole in the ground
 }
 
 TEST(NavBakeTest, ABakeThatFindsNothingWalkableSaysSoAndTheSceneLoads) {

@@ -14,7 +14,10 @@ namespace {
 
 static_assert(std::is_same_v<NavMesh::PolyRef, dtPolyRef>, "32-bit polygon references");
 
-constexpr int kQueryNodes = 4096;
+// Search nodes of a path query: Detour's most. A long winding path over small tiles needs many
+// (a polygon on a tile edge takes one node per side it is entered from); 2 MB of pool is cheap
+// next to a path that stops short.
+constexpr int kQueryNodes = 65535;
 constexpr int kMaxPathPolys = 1024;
 
 template <class T>

@@ -30,6 +30,10 @@ constexpr float kStep = float(Time::kFixedDelta);
 // Path ends and query starts are moved onto the mesh from this far across and up or down.
 const glm::vec3 kQueryHalfExtents(2.0f, 4.0f, 2.0f);
 constexpr int kMinCrowd = 64;
+constexpr int kCorridorPolys = 255;  // dtCrowd's corridors take fewer than 256
+// Polygons left on a cut-short corridor when the agent plans the rest of its way: before the
+// crowd would (at 10), so the rest comes at once rather than through the crowd's queue.
+constexpr int kReplanAhead = 16;
 // An agent counts as arrived this close to its stop; below it the crowd's own slow-down would
 // creep on for ever.
 constexpr float kArriveSlack = 0.05f;
@@ -272,7 +276,7 @@ struct NavigationModule::Impl {
         a.offMesh_ = false;
     }
 
-    bool plan(NavMeshAgent& a) {
+    bool plan(NavMeshAgent& a, bool again = false) {
         if (crowd == nullptr || a.slot_ < 0 || !a.hasDestination_) {
             return false;
         }
@@ -282,7 +286,8 @@ struct NavigationModule::Impl {
         if (a.isStopped) {
             return true;  // planned when the agent walks on
         }
-        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && a.plannedFor_ == a.destination_) {
+        if (!again && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+            a.plannedFor_ == a.destination_) {
             return true;  // asked again for the same place
         }
         NavMesh::PolyRef endRef = 0;
@@ -302,7 +307,7 @@ struct NavigationModule::Impl {
         }
         // A target that only slid a little along the mesh (a walker that sets its destination
         // every frame) moves the end of the current path instead of planning a new one.
-        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial &&
+        if (!again && ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial &&
             dtVdist2DSqr(ag->targetPos, &end.x) < 1.0f) {
             if (dtVdistSqr(ag->targetPos, &end.x) < 1e-8f) {
                 a.plannedFor_ = a.destination_;
@@ -332,7 +337,10 @@ struct NavigationModule::Impl {
         }
         // What the crowd does when its own path search completes, without waiting in its
         // shared queue: the whole path at once, so every agent starts walking this step.
-        ag->corridor.setCorridor(&target.x, polys.data(), int(polys.size()));
+        // The crowd's corridors hold 256 polygons and Detour copies a longer path past the end;
+        // a longer path is cut short, and the crowd plans the rest when the agent nears the cut.
+        const int count = std::min(int(polys.size()), kCorridorPolys);
+        ag->corridor.setCorridor(&target.x, polys.data(), count);
         ag->boundary.reset();
         ag->partial = partial;
         ag->targetRef = polys.back();
@@ -418,6 +426,10 @@ struct NavigationModule::Impl {
                 if (dtVdist2DSqr(ag->npos, &a.destination_.x) > slack * slack) {
                     plan(a);
                 }
+            } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+                       ag->corridor.getLastPoly() != ag->targetRef &&
+                       ag->corridor.getPathCount() < kReplanAhead) {
+                plan(a, true);  // near the end of a path that was cut short: the rest
             } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
                 const float d = distanceToEnd(*ag);
                 if (d <= std::max(a.stoppingDistance, kArriveSlack)) {

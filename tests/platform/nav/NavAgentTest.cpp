@@ -226,6 +226,20 @@ TEST_F(NavAgentTest, AnAgentThatOutlivesItsSceneWalksOnTheNextOnesMesh) {
         15));
 }
 
+TEST(NavAgentLongWayTest, AWayLongerThanACorridorIsWalkedToTheEnd) {
+    test::TestEngine e(test::nav::scenes(), true);
+    e.load("nav_serpentine");  // 410 m of switchbacks over some 350 small polygons
+    auto* nav = e->module<NavigationModule>();
+    const glm::vec3 goal(-26, 0, 26);
+    EXPECT_EQ(nav->findPath({-26, 0, -26}, goal).status, platform::NavPathStatus::Complete);
+    NavMeshAgent& a = spawnAgent(*e, "Runner", {-26, 0, -26}, [](NavMeshAgent& x) {
+        x.speed = 12;
+        x.acceleration = 40;
+    });
+    ASSERT_TRUE(a.setDestination(goal));
+    EXPECT_TRUE(e.until([&] { return flatDistance(a.node().position(), goal) < 0.2f; }, 60));
+}
+
 TEST(NavAgentRunsTest, SameStartsGiveTheSameWalksOnEveryRun) {
     auto run = [](std::vector<glm::vec3>& out) {
         test::TestEngine e(test::nav::scenes(), true);

@@ -10,6 +10,8 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/nav/NavTypes.h"
+#include "platform/nav/NavigationModule.h"
 #include "platform/packages/JoystickModule.h"
 #include "platform/packages/JoystickScriptCommand.h"
 #include "platform/packages/PackageTypes.h"
@@ -32,6 +34,7 @@ void registerPlatformTypes() {
         registerRenderTypes();
         registerPhysicsTypes();
         registerPackageTypes();
+        registerNavTypes();
     });
 }
 
@@ -46,6 +49,11 @@ void installPlatformModules(Engine& engine) {
     }
     if (engine.module<AudioModule>() == nullptr) {
         engine.addModule(std::make_unique<AudioModule>());
+    }
+    // Agents write their nodes in the fixed step; a physics module that follows them should come
+    // after this one.
+    if (engine.module<NavigationModule>() == nullptr) {
+        engine.addModule(std::make_unique<NavigationModule>(engine));
     }
     AnalyticsService::install(engine);
 }

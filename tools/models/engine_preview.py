@@ -40,9 +40,13 @@ def main():
                     help='semicolon-separated r,g,b tints, one per model')
     args = ap.parse_args()
 
+    # "motorbike+rider_1" puts both models at the same place (a rider on the bike).
     infos = []
-    for name in args.models:
-        infos.append(glbinfo.inspect(os.path.join(REPO, 'content', 'models', name + '.glb')))
+    for group in args.models:
+        parts = [glbinfo.inspect(os.path.join(REPO, 'content', 'models', n + '.glb'))
+                 for n in group.split('+')]
+        infos.append({'min': [min(p['min'][k] for p in parts) for k in range(3)],
+                      'max': [max(p['max'][k] for p in parts) for k in range(3)]})
     width = sum(i['max'][0] - i['min'][0] for i in infos) + args.gap * (len(infos) - 1)
     x = -width / 2
     objects = []
@@ -56,12 +60,14 @@ def main():
         x += w + args.gap
         top = max(top, info['max'][1])
         depth = max(depth, info['max'][2] - info['min'][2])
-        renderer = {'type': 'MeshRenderer', 'mesh': f'model:{name}.glb'}
-        if args.material:
-            renderer['material'] = args.material
-        if tints:
-            renderer['color'] = tints[k % len(tints)]
-        objects.append({'name': name, 'position': [px, 0, 0], 'components': [renderer]})
+        for j, part in enumerate(name.split('+')):
+            renderer = {'type': 'MeshRenderer', 'mesh': f'model:{part}.glb'}
+            if args.material and part.startswith('rider'):
+                renderer['material'] = args.material
+            if tints:
+                renderer['color'] = tints[k % len(tints)]
+            objects.append({'name': f'{k}_{j}_{part}', 'position': [px, 0, 0],
+                            'components': [renderer]})
 
     # Views as (yaw, pitch): yaw 180 looks back along -Z at the models' fronts.
     if args.views == 1:

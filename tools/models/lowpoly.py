@@ -140,22 +140,36 @@ class Part:
 
         `uv(point, normal)` gives the texture coordinate of a corner when the part has UVs."""
         index = self._slot(material)
+        # Blender's primitive operators hand faces back in an order that changes from run to
+        # run; copying them in an order of their own coordinates makes every build of a model
+        # byte for byte the same.
+        def key(v):
+            return (round(v.co.x, 5), round(v.co.y, 5), round(v.co.z, 5))
+
         vmap = {}
-        for v in src.verts:
+        for v in sorted(src.verts, key=key):
             vmap[v] = self.bm.verts.new(v.co)
             if self.group is not None:
                 vmap[v][self.deform][self.group] = 1.0
+        ordered = []
         for f in src.faces:
+            loop = list(f.verts)
+            keys = [key(v) for v in loop]
+            start = keys.index(min(keys))
+            loop = loop[start:] + loop[:start]
+            ordered.append((tuple(keys[start:] + keys[:start]), loop))
+        ordered.sort(key=lambda item: item[0])
+        for _, loop in ordered:
             try:
-                nf = self.bm.faces.new([vmap[v] for v in f.verts])
+                nf = self.bm.faces.new([vmap[v] for v in loop])
             except ValueError:
                 continue  # a duplicate face: skip it
             nf.material_index = index
             nf.smooth = smooth
             if self.uv is not None:
                 nf.normal_update()
-                for loop in nf.loops:
-                    loop[self.uv].uv = uv(loop.vert.co, nf.normal) if uv else (0.5, 0.5)
+                for lp in nf.loops:
+                    lp[self.uv].uv = uv(lp.vert.co, nf.normal) if uv else (0.5, 0.5)
         src.free()
         return self
 

@@ -157,10 +157,16 @@ THUG_LOOK = {'skin': 'b9835c', 'jacket': '5b3a26', 'shirt': '2b2b2b', 'tie': '2b
 WALKERS = [
     Model('gunman', gunman_model('Gunman', GUNMAN_LOOK),
           'A gangster on foot, 1.85 m, in a dark suit and hat with a pistol in his right hand. '
-          'Skinned (one mesh on a 17-bone rig); the pistol rides on the right hand bone.',
+          'Skinned: one mesh on a 17-bone rig (Hips, Spine, Chest, Neck, Head, UpperArm, '
+          'Forearm, Hand, Thigh, Shin, Foot .L/.R); the pistol rides on bone Hand.R. At rest '
+          'the arms hang and the pistol points at the ground; "idle" is a 2 s loop looking '
+          'about, "walk" a 1 s loop of two steps (about 1.7 m, so walk him at 1.7 m/s), '
+          '"shoot" 0.8 s with the arm raised straight ahead and a recoil at 0.07 s (its '
+          'length is the shot pause).',
           clips=True,
-          nodes_about={'Muzzle': 'the pistol\'s muzzle (child of the pistol on the right hand '
-                                 'bone; its forward is the barrel): the `bulletSpawn`',
+          nodes_about={'Muzzle': 'the pistol\'s muzzle, on bone Hand.R next to the pistol, its '
+                                 'forward along the barrel (at rest, as listed, it points '
+                                 'down; in "shoot" ahead): the `bulletSpawn`',
                        'GunmanPistol': 'the pistol, on bone Hand.R'}),
     Model('gunman_thug', gunman_model('Thug', THUG_LOOK),
           'A second gunman to mix in: brown leather jacket, jeans and a red cap; the same rig, '
@@ -354,7 +360,8 @@ RIDERS = [
           + about + ' Skinned, one mesh; its suit, helmet, gloves and boots use material '
           '"RiderSkin" with the skin picture packed in, laid out like every rider skin, so '
           'a scene\'s RiderSkin material (GameSetup swaps its texture) recolours it; the '
-          'visor is material "RiderVisor".',
+          'visor is material "RiderVisor". Clips: "ride" (a 1 s sway), "lean_left", '
+          '"lean_right" and "tuck" (held poses for the joystick\'s horizontal and vertical).',
           clips=True, ground=False)
     for n, (label, style, about) in enumerate(RIDER_STYLES, start=1)
 ]

@@ -572,8 +572,9 @@ def _rgb(hex_colour):
 
 BUILDINGS = [
     Model('building_club', club,
-          'The night club, 14 x 9 m: dark walls, pink and cyan neon, a "CLUB" sign over a '
-          'lit canopy and a red carpet at the door (front +Z).'),
+          'The night club, 14 m wide, 12 m deep and 9 m tall: dark walls, pink and cyan neon, '
+          'a "CLUB" sign over a lit canopy and a red carpet that reach 4 m out in front '
+          '(+Z).'),
     Model('building_office', office,
           'An office tower, 12 x 12 m and 39 m tall: blue glass bands between concrete floors, '
           'glass lobby, roof plant and a mast with a red light.'),

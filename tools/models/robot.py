@@ -108,7 +108,8 @@ MODELS = [
           '(place it at hover height). Clip "hover" bobs the body and spins the ring.',
           clips=True, front='Muzzle3', ground=True,
           nodes_about={'Body': 'the hull with the guns (the clip bobs it)',
-                       'Muzzle1': 'left pod muzzle',
+                       'Muzzle1': 'left pod muzzle (all three look along +Z: the '
+                                  '`bulletSpawnPoints`)',
                        'Muzzle2': 'right pod muzzle',
                        'Muzzle3': 'top gun muzzle',
                        'Rotor': 'the spinning halo ring, turns about Y'}),

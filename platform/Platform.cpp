@@ -10,6 +10,8 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/fx/EffectsModule.h"
+#include "platform/fx/FxTypes.h"
 #include "platform/packages/MinimapMarker.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
@@ -29,6 +31,7 @@ void registerPlatformTypes() {
         registerAnalyticsTypes();
         registerRenderTypes();
         registerPhysicsTypes();
+        registerFxTypes();
         TypeRegistry::instance().add<MinimapMarker>("MinimapMarker");
     });
 }
@@ -40,6 +43,10 @@ void installPlatformModules(Engine& engine) {
     }
     if (engine.module<AudioModule>() == nullptr) {
         engine.addModule(std::make_unique<AudioModule>());
+    }
+    if (engine.module<EffectsModule>() == nullptr) {
+        // Headless runs draw nothing, so effects keep only their particle counts and lifetimes.
+        engine.addModule(std::make_unique<EffectsModule>(engine, !engine.options().headless));
     }
     AnalyticsService::install(engine);
 }

@@ -21,17 +21,25 @@ std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-bool sphereInView(const glm::mat4& m, const glm::vec3& c, float r) {
-    glm::vec4 rows[4] = {{m[0][0], m[1][0], m[2][0], m[3][0]},
-                         {m[0][1], m[1][1], m[2][1], m[3][1]},
-                         {m[0][2], m[1][2], m[2][2], m[3][2]},
-                         {m[0][3], m[1][3], m[2][3], m[3][3]}};
-    const std::array<glm::vec4, 6> planes = {rows[3] + rows[0], rows[3] - rows[0],
-                                             rows[3] + rows[1], rows[3] - rows[1],
-                                             rows[3] + rows[2], rows[3] - rows[2]};
-    for (glm::vec4 p : planes) {
+using Planes = std::array<glm::vec4, 6>;
+
+// The view's six clipping planes, normalised, from its view-projection matrix.
+Planes viewPlanes(const glm::mat4& m) {
+    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    Planes planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (glm::vec4& p : planes) {
         float len = glm::length(glm::vec3(p));
-        if (len > 0 && (glm::dot(glm::vec3(p), c) + p.w) / len < -r) {
+        p = len > 0 ? p / len : p;
+    }
+    return planes;
+}
+
+bool sphereInView(const Planes& planes, const glm::vec3& c, float r) {
+    for (const glm::vec4& p : planes) {
+        if (glm::dot(glm::vec3(p), c) + p.w < -r) {
             return false;
         }
     }
@@ -96,6 +104,14 @@ bool ParticleRenderer::init(bool es, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     dot_.width = dot_.height = kDotSize;
+
+    // Particles are soft, small on screen and many deep: one mip level a fetch is plenty, and
+    // a software rasteriser pays for every texel of the second.
+    glGenSamplers(1, &sampler_);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return true;
 }
 
@@ -111,6 +127,10 @@ void ParticleRenderer::release() {
         glDeleteTextures(1, &dot_.id);
         dot_ = GpuTexture{};
     }
+    if (sampler_ != 0) {
+        glDeleteSamplers(1, &sampler_);
+        sampler_ = 0;
+    }
     effects_ = nullptr;
 }
 
@@ -123,6 +143,7 @@ void ParticleRenderer::draw(const View& view, GpuResources& gpu, RenderStats& st
         return;
     }
     visible_.clear();
+    const Planes planes = viewPlanes(view.viewProj);
     std::uint32_t order = 0;
     for (const ParticleEmitter* e : effects_->emitters()) {
         const ParticleSimulation& sim = e->simulation();
@@ -141,7 +162,7 @@ void ParticleRenderer::draw(const View& view, GpuResources& gpu, RenderStats& st
             radius *= std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
                                 glm::length(glm::vec3(m[2]))});
         }
-        if (!std::isfinite(radius) || !sphereInView(view.viewProj, center, radius)) {
+        if (!std::isfinite(radius) || !sphereInView(planes, center, radius)) {
             continue;
         }
         const GpuTexture* texture = nullptr;
@@ -210,6 +231,7 @@ void ParticleRenderer::draw(const View& view, GpuResources& gpu, RenderStats& st
     glUniform3fv(u_.fogColor, 1, glm::value_ptr(glm::vec3(view.fogColor)));
     glUniform1i(u_.texture, 0);
     glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, sampler_);
 
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
     for (const Batch& b : batches_) {
@@ -230,6 +252,7 @@ void ParticleRenderer::draw(const View& view, GpuResources& gpu, RenderStats& st
         stats.particles += static_cast<int>(b.count);
     }
 
+    glBindSampler(0, 0);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -80,6 +80,7 @@ private:
     GLuint vao_ = 0;
     GLuint quad_ = 0;
     GLuint instanceBuffer_ = 0;
+    GLuint sampler_ = 0;
     GpuTexture dot_;
     const EffectsModule* effects_ = nullptr;
     std::vector<Visible> visible_;

@@ -147,9 +147,14 @@ uniform vec2 uSheet;
 // x: 0 none, 1 linear, 2 exponential, 3 exponential squared; y: start; z: end; w: density.
 uniform vec4 uFog;
 
+uniform vec3 uFogColor;
+uniform float uAdditive;
+
 out vec2 vUv;
-out vec4 vColor;
-out float vFog;
+// The fragment's colour is vBase + vTint * texel, worked out here once per corner: the fog and
+// the blend kind folded in, so each of the many overlapping fragments does one multiply-add.
+out vec3 vBase;
+out vec4 vTint;
 
 float fogFactor(float d) {
     if (uFog.x < 0.5) {
@@ -189,29 +194,29 @@ void main() {
     float row = floor((aTile.x + 0.5) / uSheet.x);
     float col = aTile.x - row * uSheet.x;
     vUv = (vec2(col, row) + vec2(aCorner.x + 0.5, 0.5 - aCorner.y)) / uSheet;
-    vColor = aColor;
-    vFog = fogFactor(length(world - uCameraPosition));
+    // See-through particles fade into the fog colour; light-adding ones fade out in it.
+    float fog = fogFactor(length(world - uCameraPosition));
+    vBase = uFogColor * (1.0 - fog) * (1.0 - uAdditive);
+    vTint = vec4(aColor.rgb * fog, aColor.a);
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 const std::string_view ShaderSources::kParticleFragment = R"(
 in vec2 vUv;
-in vec4 vColor;
-in float vFog;
+in vec3 vBase;
+in vec4 vTint;
 
 uniform sampler2D uTexture;
-uniform vec3 uFogColor;
 uniform float uAdditive;
 
 layout(location = 0) out vec4 outColor;
 
 void main() {
-    vec4 c = vColor * texture(uTexture, vUv);
-    // See-through particles fade into the fog colour; light-adding ones fade out in it.
-    vec3 rgb = mix(mix(uFogColor, c.rgb, vFog), c.rgb * vFog, uAdditive);
+    vec4 t = texture(uTexture, vUv);
+    float a = vTint.a * t.a;
     // Premultiplied: an additive particle adds its light and covers nothing.
-    outColor = vec4(rgb * c.a, c.a * (1.0 - uAdditive));
+    outColor = vec4((vBase + vTint.rgb * t.rgb) * a, a * (1.0 - uAdditive));
 }
 )";
 

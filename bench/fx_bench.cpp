@@ -2,7 +2,8 @@
 //
 // BM_FxSimulate: one frame of the effects module for 20 running emitters holding about 3000
 // particles (smoke, fire, sparks, an exhaust jet; world and local space, gravity and drag), as
-// a window run simulates them. Target: well under 0.5 ms.
+// a window run simulates them. Target: well under 0.5 ms, and no allocation once warm
+// (the allocations_per_frame counter).
 // BM_FxSimulateCountsOnly: the same frame as a headless run keeps it (births, ages, deaths).
 // BM_FxDrawFrame: a whole window frame (step, draw, swap) of the same effects over a plain
 // street at 1280x720 on Mesa's software GL held to one thread: a deliberately heavy case, five
@@ -13,8 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,31 @@
 #include "platform/render/RenderModule.h"
 #include "platform/window/Window.h"
 #include "services/GameTypes.h"
+
+namespace {
+
+// Every allocation of the program is counted, so the benchmark can show that a warm effects
+// frame makes none.
+std::atomic<std::size_t> gAllocations{0};
+
+}  // namespace
+
+// Both halves below go through malloc and free; GCC cannot see that they pair up.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -175,11 +204,16 @@ void simulate(benchmark::State& state, bool motion) {
         return;
     }
     platform::EffectsModule& fx = *f.engine->module<platform::EffectsModule>();
+    // The module's own frame, at the engine's last frame time (1/60 s), again and again.
+    std::size_t before = gAllocations.load();
     for (auto _ : state) {
-        f.engine->step();
+        fx.afterUpdate(*f.engine);
     }
+    std::size_t allocations = gAllocations.load() - before;
     state.counters["emitters"] = static_cast<double>(fx.emitters().size());
     state.counters["particles"] = static_cast<double>(fx.liveParticles());
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 void BM_FxSimulate(benchmark::State& state) {

@@ -150,18 +150,29 @@ void ParticleEmitter::clear() {
 }
 
 bool ParticleEmitter::isAlive(bool withChildren) const {
-    if (attached() && (sim_.emitting() || sim_.count() > 0)) {
+    if (aliveHere()) {
         return true;
     }
     if (!withChildren) {
         return false;
     }
-    for (ParticleEmitter* e : object().getComponentsInChildren<ParticleEmitter>()) {
-        if (e != this && e->attached() && (e->sim_.emitting() || e->sim_.count() > 0)) {
-            return true;
+    // Walked by hand rather than collected: a finished effect waiting for its slowest part asks
+    // this every frame, and the question should cost no allocation.
+    auto anyBelow = [this](const SceneObject& o, auto& self) -> bool {
+        for (const auto& c : o.components()) {
+            auto* e = dynamic_cast<const ParticleEmitter*>(c.get());
+            if (e != nullptr && e != this && e->aliveHere()) {
+                return true;
+            }
         }
-    }
-    return false;
+        for (const auto& child : o.children()) {
+            if (child->activeInHierarchy() && self(*child, self)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return anyBelow(object(), anyBelow);
 }
 
 void ParticleEmitter::playSelf() {

@@ -146,6 +146,7 @@ private:
     friend class EffectsModule;
 
     bool attached() const { return module_ != nullptr; }
+    bool aliveHere() const { return attached() && (sim_.emitting() || sim_.count() > 0); }
     void playSelf();
     /// Clamps or replaces bad settings; returns what was wrong ("" when nothing).
     std::string sanitize(EffectsModule& module);

@@ -20,7 +20,7 @@ class EffectsModule;
 /// rim). Box: inside `boxSize`, along `axis`.
 enum class EmissionShape : int { Point, Sphere, Cone, Box };
 /// World: particles stay where they were born when the emitter moves (smoke behind a car).
-/// Local: they move, turn and scale with the emitter (an exhaust jet).
+/// Local: they move and turn with the emitter (an exhaust jet).
 enum class SimulationSpace : int { World, Local };
 /// Alpha: see-through, darkens what is behind (smoke). Additive: adds light (fire, sparks).
 enum class ParticleBlend : int { Alpha, Additive };

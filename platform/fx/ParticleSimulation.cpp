@@ -133,7 +133,7 @@ void ParticleSimulation::step(const ParticleEmitter& s, const glm::mat4& world, 
             g = std::abs(det) > 1e-12f ? glm::inverse(f.turn) * g : glm::vec3(0);
         }
         f.gravity = g;
-        maxSize_ = f.size.y * curves_.maxSize();
+        maxSize_ = std::max(f.size.x, f.size.y) * curves_.maxSize();
         boundsMin_ = glm::vec3(INFINITY);
         boundsMax_ = glm::vec3(-INFINITY);
     }

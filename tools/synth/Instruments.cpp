@@ -1,0 +1,195 @@
+// The instruments of the music and jingles. Each plays one note into a track; `velocity`
+// scales it (about 0..1).
+#include "Instruments.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace synth {
+
+void playKick(Track& track, int64_t start, double velocity, uint64_t seed) {
+    constexpr double kLength = 0.42;
+    SineOscillator body;
+    Rng noise(seed);
+    Svf clickTone;
+    render(track, start, kLength, [&](double t) {
+        // The fast pitch drop is what makes a sine read as a kick rather than a tone.
+        double freq = 46.0 + 130.0 * std::exp(-t / 0.032);
+        double amp = smoothRamp(t / 0.0015) * std::exp(-t / 0.22);
+        double click = clickTone.lowPass(noise.bipolar(), 3500.0, 0.7, kSr) * std::exp(-t / 0.004);
+        return velocity * tailFade(t, kLength) * (amp * body.next(freq, kSr) + 0.35 * click);
+    });
+}
+
+void playSnare(Track& track, int64_t start, double velocity, uint64_t seed) {
+    constexpr double kLength = 0.32;
+    SineOscillator body;
+    Rng noise(seed);
+    Svf highPass;
+    Svf lowPass;
+    render(track, start, kLength, [&](double t) {
+        double attack = smoothRamp(t / 0.0008);
+        double tone = body.next(175.0 + 45.0 * std::exp(-t / 0.02), kSr) * std::exp(-t / 0.055);
+        double hiss = highPass.highPass(noise.bipolar(), 1200.0, 0.7, kSr);
+        hiss = lowPass.lowPass(hiss, 8000.0, 0.7, kSr) * std::exp(-t / 0.1);
+        return velocity * attack * tailFade(t, kLength) * (0.55 * tone + 0.75 * hiss);
+    });
+}
+
+void playHat(Track& track, int64_t start, double velocity, bool open, uint64_t seed) {
+    const double length = open ? 0.4 : 0.09;
+    const double decay = open ? 0.11 : 0.022;
+    Rng noise(seed);
+    Svf highPass;
+    OnePole soften;
+    render(track, start, length, [&](double t) {
+        double hiss = highPass.highPass(noise.bipolar(), 7000.0, 0.9, kSr);
+        hiss = soften.lowPass(hiss, 13000.0, kSr);
+        return velocity * smoothRamp(t / 0.0004) * std::exp(-t / decay) * tailFade(t, length) *
+               hiss;
+    });
+}
+
+void playCrash(Track& track, int64_t start, double velocity, uint64_t seed) {
+    constexpr double kLength = 1.8;
+    Rng noise(seed);
+    Svf highPass;
+    Svf lowPass;
+    render(track, start, kLength, [&](double t) {
+        double hiss = highPass.highPass(noise.bipolar(), 3500.0, 0.6, kSr);
+        hiss = lowPass.lowPass(hiss, 11000.0, 0.6, kSr);
+        return velocity * smoothRamp(t / 0.003) * std::exp(-t / 0.45) * tailFade(t, kLength) * hiss;
+    });
+}
+
+void playBass(Track& track, int64_t start, double gate, double pitch, double velocity,
+              uint64_t seed) {
+    const Adsr env{0.003, 0.12, 0.55, 0.04};
+    const double freq = midiToHz(pitch);
+    Rng rng(seed);
+    BlepOscillator saw(BlepOscillator::Shape::Saw, rng.unit());
+    SineOscillator sub;
+    Svf filter;
+    render(track, start, env.length(gate), [&](double t) {
+        // A plucked filter sweep on every note gives the line its drive without getting louder.
+        double cutoff = 160.0 + 2400.0 * velocity * std::exp(-t / 0.07);
+        double x = 0.65 * saw.next(freq, kSr) + 0.55 * sub.next(0.5 * freq, kSr);
+        return velocity * env.level(t, gate) * filter.lowPass(x, cutoff, 1.3, kSr);
+    });
+}
+
+void playLead(Track& track, int64_t start, double gate, double pitch, double velocity,
+              uint64_t seed) {
+    const Adsr env{0.012, 0.25, 0.7, 0.12};
+    Rng rng(seed);
+    BlepOscillator pulse(BlepOscillator::Shape::Pulse, rng.unit(), 0.42);
+    BlepOscillator saw(BlepOscillator::Shape::Saw, rng.unit());
+    SineOscillator lfo(rng.unit());
+    Svf filter;
+    render(track, start, env.length(gate), [&](double t) {
+        // Vibrato only on held notes, eased in so short notes stay in tune.
+        double depth = 0.18 * smoothRamp((t - 0.12) / 0.25);
+        double freq = midiToHz(pitch + depth * lfo.next(5.6, kSr));
+        double x = 0.55 * pulse.next(freq * 1.003, kSr) + 0.45 * saw.next(freq * 0.997, kSr);
+        double cutoff = 1600.0 + 3200.0 * std::exp(-t / 0.18);
+        return velocity * env.level(t, gate) * filter.lowPass(x, cutoff, 1.1, kSr);
+    });
+}
+
+void playPluck(Track& track, int64_t start, double pitch, double velocity, uint64_t seed) {
+    const Adsr env{0.002, 0.09, 0.0, 0.06};
+    constexpr double kGate = 0.07;
+    const double freq = midiToHz(pitch);
+    Rng rng(seed);
+    BlepOscillator saw(BlepOscillator::Shape::Saw, rng.unit());
+    BlepOscillator pulse(BlepOscillator::Shape::Pulse, rng.unit(), 0.3);
+    Svf filter;
+    render(track, start, env.length(kGate), [&](double t) {
+        double cutoff = 700.0 + 3500.0 * std::exp(-t / 0.05);
+        double x = 0.6 * saw.next(freq, kSr) + 0.4 * pulse.next(freq * 2.0, kSr);
+        return velocity * env.level(t, kGate) * filter.lowPass(x, cutoff, 1.5, kSr);
+    });
+}
+
+void playPad(Track& track, int64_t start, double gate, double pitch, double velocity, double cutoff,
+             double release, uint64_t seed) {
+    const Adsr env{0.12, 0.5, 0.8, release};
+    Rng rng(seed);
+    // Three slightly detuned saws beat against each other: a wide, soft chord from mono voices.
+    BlepOscillator saws[3] = {{BlepOscillator::Shape::Saw, rng.unit()},
+                              {BlepOscillator::Shape::Saw, rng.unit()},
+                              {BlepOscillator::Shape::Saw, rng.unit()}};
+    const double freqs[3] = {midiToHz(pitch - 0.09), midiToHz(pitch), midiToHz(pitch + 0.09)};
+    Svf filter;
+    render(track, start, env.length(gate), [&](double t) {
+        double x = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            x += saws[i].next(freqs[i], kSr);
+        }
+        return velocity * env.level(t, gate) * filter.lowPass(x / 3.0, cutoff, 0.8, kSr);
+    });
+}
+
+void playBrass(Track& track, int64_t start, double gate, double pitch, double velocity,
+               double release, double vibrato, uint64_t seed) {
+    const Adsr env{0.02, 0.3, 0.75, release};
+    const double freq = midiToHz(pitch);
+    Rng rng(seed);
+    BlepOscillator sawA(BlepOscillator::Shape::Saw, rng.unit());
+    BlepOscillator sawB(BlepOscillator::Shape::Saw, rng.unit());
+    SineOscillator lfo;
+    Svf filter;
+    render(track, start, env.length(gate), [&](double t) {
+        // Brass brightens as it speaks: the filter opens with the attack, then settles.
+        double open = smoothRamp(t / 0.06) * (0.55 + 0.45 * std::exp(-t / 0.3));
+        double bend = vibrato * smoothRamp((t - 0.15) / 0.3) * lfo.next(5.5, kSr);
+        double f = freq * std::pow(2.0, bend / 12.0);
+        double x = 0.5 * sawA.next(f * 1.002, kSr) + 0.5 * sawB.next(f * 0.998, kSr);
+        double cutoff = 1.5 * freq + 5200.0 * open;
+        return velocity * env.level(t, gate) * filter.lowPass(x, cutoff, 0.9, kSr);
+    });
+}
+
+void playBell(Track& track, int64_t start, double pitch, double velocity, double decay) {
+    // Slightly stretched partials: bright and glassy without the metallic clang of FM bells.
+    constexpr double kRatios[] = {1.0, 2.0, 3.0, 4.16, 5.43};
+    constexpr double kLevels[] = {1.0, 0.45, 0.22, 0.1, 0.05};
+    const double freq = midiToHz(pitch);
+    const double length = 5.0 * decay;
+    render(track, start, length, [&](double t) {
+        double x = 0.0;
+        for (size_t k = 0; k < std::size(kRatios); ++k) {
+            double f = freq * kRatios[k];
+            if (f > 0.42 * kSr) {
+                break;  // above this it would fold back as an inharmonic whistle
+            }
+            double partialDecay = decay / (1.0 + 0.8 * static_cast<double>(k));
+            x += kLevels[k] * std::exp(-t / partialDecay) * std::sin(2.0 * kPi * f * t);
+        }
+        return velocity * smoothRamp(t / 0.002) * tailFade(t, length) * x;
+    });
+}
+
+/// A soft, flute-like voice for the "failed" phrase: few, weak harmonics, so it never bites.
+void playSoft(Track& track, int64_t start, double gate, double pitch, double velocity, double droop,
+              uint64_t seed) {
+    const Adsr env{0.04, 0.3, 0.8, 0.4};
+    constexpr double kLevels[] = {1.0, 0.18, 0.1, 0.04, 0.03};
+    Rng rng(seed);
+    SineOscillator lfo(rng.unit());
+    double phase = 0.0;
+    render(track, start, env.length(gate), [&](double t) {
+        double vibrato = 0.12 * smoothRamp((t - 0.15) / 0.3) * lfo.next(5.0, kSr);
+        double sag = droop * smoothRamp((t - 0.4 * gate) / (0.6 * gate + 0.3));
+        double freq = midiToHz(pitch + vibrato - sag);
+        double x = 0.0;
+        for (size_t k = 0; k < std::size(kLevels); ++k) {
+            x += kLevels[k] * std::sin(2.0 * kPi * static_cast<double>(k + 1) * phase);
+        }
+        phase += freq / kSr;
+        phase -= std::floor(phase);
+        return velocity * env.level(t, gate) * x;
+    });
+}
+
+}  // namespace synth

@@ -192,4 +192,87 @@ void playSoft(Track& track, int64_t start, double gate, double pitch, double vel
     });
 }
 
+// ---------------------------------------------------------------------------------------------
+// Sound-effect voices.
+
+/// A gunshot: crack, muzzle blast, low thump and the slap off nearby walls. `weight` (about 0.5
+/// to 1.5) darkens and lengthens it, for heavier guns.
+void playGunshot(Track& track, int64_t start, double velocity, double weight, uint64_t seed) {
+    const double length = 0.28 + 0.08 * weight;
+    Rng noise(seed);
+    Svf crackFilter;
+    Svf blastFilter;
+    Svf slapFilter;
+    SineOscillator thump(noise.unit());
+    render(track, start, length, [&](double t) {
+        double n = noise.bipolar();
+        // The crack: the first few milliseconds, bright; it is what reads as "gun" and not "hit".
+        double crack = crackFilter.highPass(n, 2200.0, 0.7, kSr) * std::exp(-t / 0.0025);
+        // The blast: dark and closing fast, like the gas leaving the barrel.
+        double cutoff = (500.0 + 6000.0 * std::exp(-t / 0.012)) / weight;
+        double blast = blastFilter.lowPass(n, cutoff, 0.9, kSr) * std::exp(-t / (0.03 * weight));
+        double boom =
+            thump.next(50.0 + 110.0 * std::exp(-t / 0.01), kSr) * std::exp(-t / (0.045 * weight));
+        // The slap: a narrower band that rings on a little after the shot, off the street.
+        double slap = slapFilter.bandPass(n, 850.0, 1.3, kSr) * std::exp(-t / 0.08) *
+                      smoothRamp((t - 0.006) / 0.012);
+        return velocity * smoothRamp(t / 0.0003) * tailFade(t, length) *
+               (1.1 * crack + 1.0 * blast + 0.9 * weight * boom + 0.4 * slap);
+    });
+}
+
+/// A ring of a few inharmonic partials: struck metal. `hz` is the lowest one.
+void playMetalRing(Track& track, int64_t start, double velocity, double hz, double decay,
+                   uint64_t seed) {
+    constexpr double kRatios[] = {1.0, 1.59, 2.14, 2.87, 3.61};
+    constexpr double kLevels[] = {1.0, 0.7, 0.5, 0.3, 0.2};
+    Rng rng(seed);
+    double phases[5];
+    double spread[5];
+    for (int k = 0; k < 5; ++k) {
+        phases[k] = rng.unit();
+        spread[k] = 1.0 + 0.03 * rng.bipolar();  // no two hits of the set ring quite alike
+    }
+    const double length = 4.0 * decay;
+    render(track, start, length, [&](double t) {
+        double x = 0.0;
+        for (int k = 0; k < 5; ++k) {
+            double f = hz * kRatios[k] * spread[k];
+            if (f > 0.4 * kSr) {
+                break;
+            }
+            x += kLevels[k] * std::exp(-t * (1.0 + 0.6 * k) / decay) *
+                 std::sin(2.0 * kPi * (f * t + phases[k]));
+        }
+        return velocity * smoothRamp(t / 0.0004) * tailFade(t, length) * x;
+    });
+}
+
+/// A tiny burst of band-passed noise: a chip of concrete, a grain of gravel, a crackle of fire.
+void playGrain(Track& track, int64_t start, double velocity, double hz, double decay,
+               uint64_t seed) {
+    const double length = 6.0 * decay + 0.002;
+    Rng noise(seed);
+    Svf band;
+    render(track, start, length, [&](double t) {
+        double x = band.bandPass(noise.bipolar(), hz, 2.0, kSr);
+        return velocity * smoothRamp(t / 0.0003) * std::exp(-t / decay) * tailFade(t, length) * x;
+    });
+}
+
+/// A dull low thud: the body of a crash, a chunk of debris landing.
+void playThud(Track& track, int64_t start, double velocity, double hz, double decay,
+              uint64_t seed) {
+    const double length = 5.0 * decay;
+    Rng noise(seed);
+    SineOscillator body(noise.unit());
+    Svf muffle;
+    render(track, start, length, [&](double t) {
+        double tone = body.next(hz * (0.6 + 0.8 * std::exp(-t / 0.012)), kSr);
+        double knock = muffle.lowPass(noise.bipolar(), 4.0 * hz + 300.0, 0.8, kSr);
+        return velocity * smoothRamp(t / 0.0008) * std::exp(-t / decay) * tailFade(t, length) *
+               (tone + 0.7 * knock);
+    });
+}
+
 }  // namespace synth

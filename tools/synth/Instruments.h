@@ -25,4 +25,21 @@ void playBell(Track& track, int64_t start, double pitch, double velocity, double
 void playSoft(Track& track, int64_t start, double gate, double pitch, double velocity, double droop,
               uint64_t seed);
 
+// Sound-effect voices.
+
+/// A gunshot: crack, muzzle blast, low thump and the slap off nearby walls. `weight` (about 0.5
+/// to 1.5) darkens and lengthens it, for heavier guns.
+void playGunshot(Track& track, int64_t start, double velocity, double weight, uint64_t seed);
+
+/// A ring of a few inharmonic partials: struck metal. `hz` is the lowest one.
+void playMetalRing(Track& track, int64_t start, double velocity, double hz, double decay,
+                   uint64_t seed);
+
+/// A tiny burst of band-passed noise: a chip of concrete, a grain of gravel, a crackle of fire.
+void playGrain(Track& track, int64_t start, double velocity, double hz, double decay,
+               uint64_t seed);
+
+/// A dull low thud: the body of a crash, a chunk of debris landing.
+void playThud(Track& track, int64_t start, double velocity, double hz, double decay, uint64_t seed);
+
 }  // namespace synth

@@ -148,4 +148,71 @@ inline void saturate(std::vector<double>& x, double drive) {
     }
 }
 
+/// Runs `process(x)` over the whole track in place. A loop goes round twice and keeps the second
+/// pass, so filters and delays enter the first sample with the state the last one left: exactly
+/// what is heard from the second repeat on, and the seam stays clean.
+template <typename Process>
+void processTrack(Track& track, Process&& process) {
+    std::vector<double>& x = track.samples();
+    if (!track.loops()) {
+        for (double& v : x) {
+            v = process(v);
+        }
+        return;
+    }
+    const std::vector<double> dry = x;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < dry.size(); ++i) {
+            double y = process(dry[i]);
+            if (pass == 1) {
+                x[i] = y;
+            }
+        }
+    }
+}
+
+/// Adds a reverb. A one-shot first grows by `tailSeconds` so the tail can ring out, and the
+/// tail's second half fades to exact silence; a loop wraps its tail onto its start.
+inline void addReverb(Track& track, double size, double damping, double wet, double tailSeconds) {
+    if (!track.loops()) {
+        const int64_t dryFrames = track.frames();
+        track.add(dryFrames + secondsToFrames(tailSeconds), 0.0);
+        Reverb reverb(size, damping);
+        processTrack(track, [&](double x) { return x + wet * reverb.process(x); });
+        // Held through the first half of the tail, then a smooth fall to zero.
+        std::vector<double>& x = track.samples();
+        const double half = 0.5 * static_cast<double>(x.size() - static_cast<size_t>(dryFrames));
+        for (size_t i = static_cast<size_t>(dryFrames); i < x.size(); ++i) {
+            double into = static_cast<double>(i) - static_cast<double>(dryFrames) - half;
+            x[i] *= 1.0 - smoothRamp(into / half);
+        }
+        return;
+    }
+    Reverb reverb(size, damping);
+    processTrack(track, [&](double x) { return x + wet * reverb.process(x); });
+}
+
+/// Renders a steady sound (a noise bed, a drone) that loops without a seam: `voice(t)` runs for
+/// the track's length plus `crossfade` seconds, and the overhang wraps onto the start under an
+/// equal-power fade, so the two uncorrelated ends blend at constant loudness.
+template <typename Voice>
+void renderBed(Track& track, double crossfade, Voice&& voice) {
+    const int64_t n = track.frames();
+    const int64_t fade = secondsToFrames(crossfade);
+    for (int64_t i = 0; i < n + fade; ++i) {
+        double g = 1.0;
+        if (i < fade) {
+            g = std::sin(0.5 * kPi * static_cast<double>(i) / static_cast<double>(fade));
+        } else if (i >= n) {
+            g = std::cos(0.5 * kPi * static_cast<double>(i - n) / static_cast<double>(fade));
+        }
+        track.add(i, g * voice(static_cast<double>(i) / kSr));
+    }
+}
+
+/// dB to a linear gain.
+inline double dbToGain(double db) {
+    return std::pow(10.0, db / 20.0);
+}
+
 }  // namespace synth

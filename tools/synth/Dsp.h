@@ -202,6 +202,13 @@ private:
     double ic2eq_ = 0.0;
 };
 
+/// One resonant band of a filter bank: an exhaust's pipe modes, a vowel's formants.
+struct Resonance {
+    double hz;
+    double q;
+    double level;
+};
+
 /// One-pole low-pass; cheap softening for feedback paths.
 class OnePole {
 public:

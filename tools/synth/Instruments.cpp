@@ -2,6 +2,7 @@
 // scales it (about 0..1).
 #include "Instruments.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -189,6 +190,173 @@ void playSoft(Track& track, int64_t start, double gate, double pitch, double vel
         phase += freq / kSr;
         phase -= std::floor(phase);
         return velocity * env.level(t, gate) * x;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// More instruments for the city themes.
+
+void playClap(Track& track, int64_t start, double velocity, uint64_t seed) {
+    // Several hands a few milliseconds apart, then the room: the smear is what makes it a clap.
+    constexpr double kLength = 0.3;
+    Rng noise(seed);
+    Svf band;
+    render(track, start, kLength, [&](double t) {
+        double hits = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            double local = t - 0.009 * k;
+            if (local >= 0.0) {
+                hits += std::exp(-local / 0.004);
+            }
+        }
+        double tail = std::exp(-t / 0.07) * smoothRamp((t - 0.03) / 0.01);
+        double x = band.bandPass(noise.bipolar(), 1300.0, 0.9, kSr);
+        return velocity * smoothRamp(t / 0.0005) * tailFade(t, kLength) * (hits + 0.6 * tail) * x;
+    });
+}
+
+void playTom(Track& track, int64_t start, double hz, double velocity, double decay, uint64_t seed) {
+    // A drum skin: a sine that sags in pitch as it rings, and a slap of noise on the hit. Low and
+    // long, the same recipe is a taiko.
+    const double length = 5.0 * decay;
+    Rng noise(seed);
+    SineOscillator skin;
+    Svf slapFilter;
+    render(track, start, length, [&](double t) {
+        double f = hz * (1.0 + 0.6 * std::exp(-t / 0.02));
+        double body = skin.next(f, kSr) * std::exp(-t / decay);
+        double slap =
+            slapFilter.bandPass(noise.bipolar(), 3.0 * hz + 400.0, 0.8, kSr) * std::exp(-t / 0.015);
+        return velocity * smoothRamp(t / 0.001) * tailFade(t, length) * (body + 0.5 * slap);
+    });
+}
+
+void playEPiano(Track& track, int64_t start, double gate, double pitch, double velocity,
+                uint64_t seed) {
+    // Two-operator FM with a falling index: the soft bell of an electric piano, warmer when
+    // played softly, as the real one is.
+    const Adsr env{0.002, 0.6, 0.35, 0.25};
+    const double hz = midiToHz(pitch);
+    Rng rng(seed);
+    double carrier = rng.unit();
+    double modulator = rng.unit();
+    double tine = rng.unit();
+    render(track, start, env.length(gate), [&](double t) {
+        double index = (0.4 + 1.8 * velocity) * std::exp(-t / 0.35) + 0.2;
+        double m = std::sin(2.0 * kPi * modulator);
+        double x = std::sin(2.0 * kPi * carrier + index * m);
+        double ting = 0.15 * velocity * std::sin(2.0 * kPi * tine) * std::exp(-t / 0.03);
+        carrier += hz / kSr;
+        modulator += hz / kSr;
+        tine += 14.0 * hz / kSr;
+        carrier -= std::floor(carrier);
+        modulator -= std::floor(modulator);
+        tine -= std::floor(tine);
+        return velocity * env.level(t, gate) * (x + ting);
+    });
+}
+
+void playReese(Track& track, int64_t start, double gate, double pitch, double velocity,
+               double cutoff, uint64_t seed) {
+    // Two saws detuned against each other over a sub, driven: the slow-beating growl of a dark
+    // bass line.
+    const Adsr env{0.01, 0.4, 0.85, 0.12};
+    const double hz = midiToHz(pitch);
+    Rng rng(seed);
+    BlepOscillator a(BlepOscillator::Shape::Saw, rng.unit());
+    BlepOscillator b(BlepOscillator::Shape::Saw, rng.unit());
+    SineOscillator sub(rng.unit());
+    Svf filter;
+    render(track, start, env.length(gate), [&](double t) {
+        double x = 0.5 * a.next(hz * 1.006, kSr) + 0.5 * b.next(hz * 0.994, kSr);
+        x = filter.lowPass(x, cutoff * (1.0 + 0.5 * std::exp(-t / 0.15)), 1.2, kSr);
+        x = std::tanh(1.8 * x) + 0.7 * sub.next(hz, kSr);
+        return velocity * env.level(t, gate) * x;
+    });
+}
+
+void playAcid(Track& track, int64_t start, double gate, double pitch, double velocity,
+              double accent, uint64_t seed) {
+    // A resonant saw whose filter snaps open on each note; `accent` (0..1) opens it further.
+    const Adsr env{0.002, 0.1, 0.6, 0.03};
+    const double hz = midiToHz(pitch);
+    Rng rng(seed);
+    BlepOscillator saw(BlepOscillator::Shape::Saw, rng.unit());
+    Svf filter;
+    render(track, start, env.length(gate), [&](double t) {
+        double cutoff = 200.0 + (900.0 + 2600.0 * accent) * std::exp(-t / (0.05 + 0.05 * accent));
+        double x = filter.lowPass(saw.next(hz, kSr), cutoff, 4.5, kSr);
+        return velocity * env.level(t, gate) * std::tanh(1.5 * x);
+    });
+}
+
+void playStrings(Track& track, int64_t start, double gate, double pitch, double velocity,
+                 double attack, uint64_t seed) {
+    // A section: four saws a few cents apart, bowed in (`attack` seconds) and softened; with a
+    // short gate and attack it plays the staccato ostinatos.
+    const Adsr env{attack, 0.3, 0.85, std::max(0.04, 2.0 * attack)};
+    Rng rng(seed);
+    BlepOscillator saws[4] = {{BlepOscillator::Shape::Saw, rng.unit()},
+                              {BlepOscillator::Shape::Saw, rng.unit()},
+                              {BlepOscillator::Shape::Saw, rng.unit()},
+                              {BlepOscillator::Shape::Saw, rng.unit()}};
+    const double detune[4] = {-0.07, -0.025, 0.03, 0.075};
+    SineOscillator vibrato(rng.unit());
+    Svf filter;
+    const double hz = midiToHz(pitch);
+    render(track, start, env.length(gate), [&](double t) {
+        double bend = 0.08 * smoothRamp((t - 0.2) / 0.3) * vibrato.next(5.2, kSr);
+        double x = 0.0;
+        for (int i = 0; i < 4; ++i) {
+            x += saws[i].next(hz * std::pow(2.0, (detune[i] + bend) / 12.0), kSr);
+        }
+        double cutoff = 2.5 * hz + 2600.0 * velocity;
+        return velocity * env.level(t, gate) * filter.lowPass(0.25 * x, cutoff, 0.7, kSr);
+    });
+}
+
+void playChoir(Track& track, int64_t start, double gate, double pitch, double velocity,
+               uint64_t seed) {
+    // An "aah": a buzzing source through the three formants of that vowel, with a slow swell and
+    // a singer's vibrato. Several of them make the finale's choir.
+    const Adsr env{0.25, 0.8, 0.9, 0.5};
+    constexpr Resonance kFormants[] = {{750.0, 6.0, 1.0}, {1200.0, 7.0, 0.6}, {2600.0, 9.0, 0.3}};
+    Rng rng(seed);
+    BlepOscillator source(BlepOscillator::Shape::Saw, rng.unit());
+    SineOscillator vibrato(rng.unit());
+    Svf formants[3];
+    const double hz = midiToHz(pitch);
+    render(track, start, env.length(gate), [&](double t) {
+        double f = hz * std::pow(2.0, 0.15 * smoothRamp(t / 0.5) * vibrato.next(5.0, kSr) / 12.0);
+        double s = source.next(f, kSr);
+        double x = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            x += kFormants[i].level * formants[i].bandPass(s, kFormants[i].hz, kFormants[i].q, kSr);
+        }
+        return velocity * env.level(t, gate) * x;
+    });
+}
+
+void playRiser(Track& track, int64_t start, double seconds, double velocity, uint64_t seed) {
+    // Noise sweeping up into the next section; it ends exactly where that section begins.
+    Rng noise(seed);
+    Svf filter;
+    render(track, start, seconds, [&](double t) {
+        double x = t / seconds;
+        double cutoff = 300.0 + 9000.0 * x * x;
+        double level = x * x * (1.0 - smoothRamp((x - 0.97) / 0.03));
+        return velocity * level * filter.bandPass(noise.bipolar(), cutoff, 1.5, kSr);
+    });
+}
+
+void playSub(Track& track, int64_t start, double gate, double pitch, double velocity) {
+    // A round sine bass with a touch of drive, so it is still heard on small speakers.
+    const Adsr env{0.004, 0.3, 0.8, 0.08};
+    const double hz = midiToHz(pitch);
+    SineOscillator sine;
+    render(track, start, env.length(gate), [&](double t) {
+        double f = hz * (1.0 + 0.3 * std::exp(-t / 0.01));
+        return velocity * env.level(t, gate) * std::tanh(1.6 * sine.next(f, kSr));
     });
 }
 

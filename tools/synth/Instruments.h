@@ -25,6 +25,26 @@ void playBell(Track& track, int64_t start, double pitch, double velocity, double
 void playSoft(Track& track, int64_t start, double gate, double pitch, double velocity, double droop,
               uint64_t seed);
 
+// The city themes' instruments.
+
+void playClap(Track& track, int64_t start, double velocity, uint64_t seed);
+/// `hz` is the skin's settled pitch; `decay` its ring in seconds.
+void playTom(Track& track, int64_t start, double hz, double velocity, double decay, uint64_t seed);
+void playEPiano(Track& track, int64_t start, double gate, double pitch, double velocity,
+                uint64_t seed);
+/// `cutoff` in Hz sets how much growl comes through.
+void playReese(Track& track, int64_t start, double gate, double pitch, double velocity,
+               double cutoff, uint64_t seed);
+void playAcid(Track& track, int64_t start, double gate, double pitch, double velocity,
+              double accent, uint64_t seed);
+void playStrings(Track& track, int64_t start, double gate, double pitch, double velocity,
+                 double attack, uint64_t seed);
+void playChoir(Track& track, int64_t start, double gate, double pitch, double velocity,
+               uint64_t seed);
+/// Lasts `seconds` from `start` and ends at full swell, for the bar line that follows.
+void playRiser(Track& track, int64_t start, double seconds, double velocity, uint64_t seed);
+void playSub(Track& track, int64_t start, double gate, double pitch, double velocity);
+
 // Sound-effect voices.
 
 /// A gunshot: crack, muzzle blast, low thump and the slap off nearby walls. `weight` (about 0.5

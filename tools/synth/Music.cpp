@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Groove.h"
 #include "Instruments.h"
 #include "Recipes.h"
 
@@ -191,11 +192,109 @@ Track makeGamePlay() {
     return mix;
 }
 
+// The menus' theme: bright synth-pop in D major at 126 BPM, I-V-vi-IV. The first half grooves
+// under the chords, the second brings in the hook; bar 16 fills back into bar 1.
+Track makeMenuMusic() {
+    constexpr uint64_t kSeed = 0x3E4A0001;
+    constexpr Groove g = grooveAt(126, 16);
+    const Harmony D{38, {62, 66, 69}};
+    const Harmony A{33, {61, 64, 69}};
+    const Harmony Bm{35, {62, 66, 71}};
+    const Harmony G{31, {62, 67, 71}};
+    const Harmony* progression[4] = {&D, &A, &Bm, &G};
+    const std::vector<Note> hook[8] = {
+        {{0, 2, 74}, {2, 2, 76}, {4, 4, 78}, {8, 2, 76}, {10, 2, 74}, {12, 4, 73}},
+        {{0, 6, 76}, {6, 2, 73}, {8, 4, 69}, {12, 2, 71}, {14, 2, 73}},
+        {{0, 2, 74}, {2, 2, 76}, {4, 4, 78}, {8, 4, 81}, {12, 4, 78}},
+        {{0, 6, 79}, {6, 2, 78}, {8, 8, 76}},
+        {{0, 2, 74}, {2, 2, 76}, {4, 4, 78}, {8, 2, 76}, {10, 2, 74}, {12, 4, 73}},
+        {{0, 6, 76}, {6, 2, 73}, {8, 4, 69}, {12, 4, 73}},
+        {{0, 4, 74}, {4, 4, 78}, {8, 8, 83}},
+        {{0, 6, 81}, {6, 2, 79}, {8, 4, 78}, {12, 4, 76}}};
+
+    Track drums(g.frames(), true);
+    Track bass(g.frames(), true);
+    Track chords(g.frames(), true);
+    Track pluck(g.frames(), true);
+    Track lead(g.frames(), true);
+    std::vector<int64_t> kicks;
+    uint64_t event = 0;
+    for (int bar = 0; bar < g.bars; ++bar) {
+        const Harmony& h = *progression[bar % 4];
+        const bool chorus = bar >= 8;
+        const bool fill = bar == 7 || bar == 15;
+        for (int beat = 0; beat < 4; ++beat) {
+            playKick(drums, g.at(bar, 4 * beat), 0.85, seedFor(kSeed, event++));
+            kicks.push_back(g.at(bar, 4 * beat));
+        }
+        if (bar >= 2) {
+            playClap(drums, g.at(bar, 4), 0.7, seedFor(kSeed, event++));
+            if (!fill) {
+                playClap(drums, g.at(bar, 12), 0.7, seedFor(kSeed, event++));
+            }
+        }
+        if (fill) {
+            for (int i = 0; i < 4; ++i) {
+                playSnare(drums, g.at(bar, 12 + i), 0.4 + 0.15 * i, seedFor(kSeed, event++));
+            }
+        }
+        for (int step = 0; step < 16; ++step) {
+            const bool offbeat = step % 4 == 2;
+            if (offbeat) {
+                playHat(drums, g.at(bar, step), 0.35, step == 14, seedFor(kSeed, event++));
+            } else if (chorus && !(fill && step >= 12)) {
+                playHat(drums, g.at(bar, step), step % 2 == 0 ? 0.18 : 0.12, false,
+                        seedFor(kSeed, event++));
+            }
+        }
+        if (bar == 0 || bar == 8) {
+            playCrash(drums, g.at(bar, 0), 0.3, seedFor(kSeed, event++));
+        }
+        // Pumping octave eighths.
+        for (int step = 0; step < 16; step += 2) {
+            double pitch = h.bass + (step % 4 == 2 ? 12 : 0);
+            playBass(bass, g.at(bar, step), g.seconds(1.6), pitch, step % 4 == 0 ? 1.0 : 0.75,
+                     seedFor(kSeed, event++));
+        }
+        for (double tone : h.tones) {
+            playPad(chords, g.at(bar, 0), g.seconds(15), tone, 0.8, 1800.0, 0.25,
+                    seedFor(kSeed, event++));
+        }
+        // A syncopated chord pluck from bar 5 on.
+        if (bar >= 4) {
+            for (int step : {0, 3, 6, 10, 12}) {
+                for (double tone : h.tones) {
+                    playPluck(pluck, g.at(bar, step), tone + 12, 0.4, seedFor(kSeed, event++));
+                }
+            }
+        }
+        if (chorus) {
+            for (const Note& n : hook[bar - 8]) {
+                playLead(lead, g.at(bar, n.step), g.seconds(n.length - 0.3), n.pitch, 1.0,
+                         seedFor(kSeed, event++));
+                playBell(lead, g.at(bar, n.step), n.pitch + 12, 0.12, 0.25);
+            }
+        }
+    }
+    addLoopedEcho(lead, 3 * g.stepFrames, 0.3, 0.28, 3500.0);
+    addLoopedEcho(pluck, 3 * g.stepFrames, 0.3, 0.3, 3000.0);
+    addReverb(drums, 0.3, 0.5, 0.08, 0.0);
+    duckOnKicks(bass, kicks, 0.4);
+    duckOnKicks(chords, kicks, 0.55);
+    duckOnKicks(pluck, kicks, 0.35);
+
+    return mixdown(g.frames(),
+                   {{&drums, 1.0}, {&bass, 0.5}, {&chords, 0.16}, {&pluck, 0.45}, {&lead, 0.3}},
+                   1.4);
+}
+
 }  // namespace
 
 void addMusicRecipes(std::vector<ClipRecipe>& out) {
     // The first chase theme stays at the full rate: level 1 plays it and its bytes are settled.
     out.push_back({"gamePlay", kSampleRate, -3.0, makeGamePlay});
+    out.push_back({"menuMusic", kMusicRate, -3.0, makeMenuMusic});
+    addCityMusicRecipes(out);
 }
 
 }  // namespace synth

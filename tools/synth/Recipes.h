@@ -10,6 +10,9 @@
 
 namespace synth {
 
+/// The rate of the long music loops.
+inline constexpr int kMusicRate = kSampleRate / 2;
+
 struct ClipRecipe {
     std::string_view name;
     /// Written at this rate: 44100 for effects, 22050 for the long music loops, where it halves
@@ -23,6 +26,7 @@ struct ClipRecipe {
 
 void addInterfaceRecipes(std::vector<ClipRecipe>& out);
 void addMusicRecipes(std::vector<ClipRecipe>& out);
+void addCityMusicRecipes(std::vector<ClipRecipe>& out);
 void addCombatRecipes(std::vector<ClipRecipe>& out);
 void addVehicleRecipes(std::vector<ClipRecipe>& out);
 

@@ -17,12 +17,6 @@ namespace {
 
 using Shape = BlepOscillator::Shape;
 
-struct Resonance {
-    double hz;
-    double q;
-    double level;
-};
-
 struct EngineSpec {
     uint64_t seed;
     /// One engine cycle (every cylinder fires once), in frames; and how many cycles the loop has.

@@ -1,7 +1,8 @@
 // mp_synth: renders the game's sound clips from code, so that the audio in content/audio can be
 // rebuilt, tweaked and reviewed like any other source instead of being an opaque binary.
 //
-//   mp_synth OUT_DIR [clip...]     (default: every clip; --help lists them)
+//   mp_synth OUT_DIR [clip...]                  (default: every clip; --help lists them)
+//   mp_synth --voice room|radio IN.wav OUT.wav  finishes a spoken line (tools/voices)
 //
 // Output is deterministic: all noise comes from seeded generators, so two runs give
 // byte-identical files and a regenerated clip only shows up in a diff when its recipe changed.
@@ -17,6 +18,7 @@
 #include "Dsp.h"
 #include "Recipes.h"
 #include "Track.h"
+#include "Voice.h"
 #include "WavWriter.h"
 
 namespace synth {
@@ -118,10 +120,13 @@ void printUsage(std::FILE* to) {
     for (const ClipRecipe& r : recipes()) {
         std::fprintf(to, " %.*s", static_cast<int>(r.name.size()), r.name.data());
     }
-    std::fprintf(to, " (default: all)\n");
+    std::fprintf(to, " (default: all)\n       mp_synth --voice room|radio IN.wav OUT.wav\n");
 }
 
 int run(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "--voice") {
+        return runVoice(argc, argv);
+    }
     if (argc >= 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         printUsage(stdout);
         return 0;

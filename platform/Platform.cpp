@@ -11,6 +11,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/packages/MinimapMarker.h"
+#include "platform/physics/PhysicsModule.h"
+#include "platform/physics/PhysicsScriptCommands.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/script/ScriptRunner.h"
@@ -34,7 +36,12 @@ void registerPlatformTypes() {
 }
 
 void installPlatformModules(Engine& engine) {
-    // The interface goes first: a press lands before the game's updates of the same frame.
+    // Physics first: at the start of a frame it puts back the true poses of bodies drawn
+    // between two steps, before any press handler can look at them.
+    if (engine.module<PhysicsModule>() == nullptr) {
+        engine.addModule(std::make_unique<PhysicsModule>(engine));
+    }
+    // Then the interface: a press lands before the game's updates of the same frame.
     if (engine.module<UiModule>() == nullptr) {
         engine.addModule(std::make_unique<UiModule>());
     }
@@ -49,6 +56,7 @@ void installScriptCommands(Engine& engine, ScriptRunner& runner) {
     // A script that starts straight in a level finds the ad service the first scene would have
     // left; `ads off` takes it away again.
     AdService::ensure(engine);
+    installPhysicsScriptCommands(engine, runner);
 
     runner.addCommand("press", [e](const std::vector<std::string>& a, std::string& error) {
         if (a.size() != 1) {

@@ -1,8 +1,10 @@
 // Health, death and the obstacles' contact damage on the real level scene.
 #include "level/LevelFixture.h"
 #include "level/PlayerHealth.h"
-#include "platform/core/Contact.h"
 #include "platform/packages/MinimapMarker.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
 #include "world/ShootingAI.h"
 
 using game::GameSetup;
@@ -94,15 +96,25 @@ TEST_F(LevelFixture, BarFillIsHealthOverAHundredWhateverTheMaximum) {
 TEST_F(LevelFixture, FourObstacleHitsKillAFullHealthRider) {
     startLevel(2);
     play();
+    // The obstacle and the rider's body as the world will give them. The rider runs into the
+    // barrier with a part of its vehicle (a child's collider); the hit counts because the
+    // rider's root owns the body.
+    find("Barrier")->addComponent<platform::BoxCollider>();
+    auto& body = find("Player")->addComponent<platform::Rigidbody>();
+    body.useGravity = false;
+    find("Player/Main")->addComponent<platform::BoxCollider>().size = {0.8f, 0.8f, 1.6f};
     auto* barrier = find("Barrier")->getComponent<game::PlayerHealth>();
-    platform::Contact hitByRider;
-    hitByRider.other = find("Player");
-    platform::Contact hitByCar;
+    platform::Collision hitByCar;
     hitByCar.other = find("GangsterCar1");
-    barrier->onContactBegin(hitByCar);
+    barrier->onCollisionEnter(hitByCar);
     EXPECT_FLOAT_EQ(health("Player").currentHealth, 100) << "only the rider is hurt";
     for (int i = 0; i < 4; ++i) {
-        barrier->onContactBegin(hitByRider);
+        body.setPosition({3.2f, 0.55f, 27});
+        body.velocity = {0, 0, 10};
+        const float before = health("Player").currentHealth;
+        ASSERT_TRUE(e.until([&] { return health("Player").currentHealth < before; }, 1.0))
+            << "hit " << i + 1 << " never landed";
+        EXPECT_FLOAT_EQ(health("Player").currentHealth, before - 25) << "one hit, one loss";
     }
     EXPECT_FLOAT_EQ(health("Player").currentHealth, 0);
     e->step();

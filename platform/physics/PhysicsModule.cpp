@@ -637,6 +637,7 @@ void PhysicsModule::buildOwnObject(ColliderEntry& e) {
     e.object = std::move(object);
     e.state = ColliderEntry::State::Live;
     e.rejectedPose = false;
+    e.parent = c.node().parent();
 }
 
 void PhysicsModule::takeBodyOut(BodyEntry& b) {
@@ -714,6 +715,7 @@ void PhysicsModule::rebuildBody(BodyEntry& b) {
             e.state = ColliderEntry::State::Pending;
         }
         e.rejectedPose = false;
+        e.parent = c.node().parent();
         Part part{&e, toBody * (cp.position + cp.rotation * (c.center * cp.scale) - pose.position),
                   glm::normalize(toBody * cp.rotation)};
         (e.applied.trigger || e.kind == ShapeKind::Mesh ? followers : solids).push_back(part);
@@ -940,6 +942,16 @@ void PhysicsModule::syncBeforeStep(float dt) {
             continue;
         }
         Collider& c = *e.collider;
+        if (e.state == ColliderEntry::State::Live && c.node().parent() != e.parent &&
+            e.kind != ShapeKind::Character) {
+            // Moved under another parent: which body it belongs to is looked up again.
+            e.dirty = true;
+            if (e.body != nullptr) {
+                e.body->dirty = true;
+            }
+            pending_ = true;
+            continue;
+        }
         if (e.state == ColliderEntry::State::Rejected) {
             WorldPose pose = WorldPose::of(c.node());
             glm::vec3 scale = e.kind == ShapeKind::Character ? glm::vec3(1) : pose.scale;

@@ -4,8 +4,10 @@
 #include "PhysicsProbe.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/GltfLoader.h"
 
 using platform::Physics;
 using platform::QueryTriggers;
@@ -92,4 +94,21 @@ TEST(Queries, SomethingSpawnedThisFrameIsSeenAtOnce) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::raycast({0, 1, -35}, {0, 0, 1}, 10, &hit));
     EXPECT_EQ(hit.object.get(), &o);
+}
+
+TEST(Queries, AMeshColliderReadsAGltfModelHeadless) {
+    // The render fixtures' content folder, with its crate model (and no layers file: one layer).
+    test::TestEngine e(std::filesystem::path(MP_TEST_SCENES) / "render", true);
+    platform::MeshData crate;
+    std::string error;
+    ASSERT_TRUE(platform::GltfLoader::load(
+        std::filesystem::path(MP_TEST_SCENES) / "render/models/crate.gltf", crate, error))
+        << error;
+    platform::SceneObject& o = e->world().createObject("Crate");
+    o.addComponent<platform::MeshCollider>().mesh = "model:crate.gltf";
+    RaycastHit hit;
+    const glm::vec3 c = crate.boundsCenter();
+    ASSERT_TRUE(Physics::raycast({c.x, c.y, -50}, {0, 0, 1}, 100, &hit));
+    EXPECT_EQ(hit.object.get(), &o);
+    EXPECT_NEAR(hit.point.z, crate.boundsMin.z, 1e-3f);
 }

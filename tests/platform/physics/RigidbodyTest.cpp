@@ -170,3 +170,59 @@ TEST(Rigidbody, DrawingBetweenStepsBlendsTheLastTwoPosesAndPutsTheTrueOneBack) {
     s->step(0.0);
     EXPECT_NEAR(ball.node().position().x, truth, 1e-6f) << "the next frame starts from the truth";
 }
+
+TEST(Rigidbody, ChildrenOfOneBodyKeepTheirOwnLayers) {
+    PhysicsScene s;
+    auto box = [&](platform::SceneObject& o, glm::vec3 size, const char* layer) {
+        auto& b = o.addComponent<platform::BoxCollider>();
+        b.size = size;
+        b.layer = layer;
+    };
+    platform::SceneObject& ground = s->world().createObject("Ground");
+    ground.node().setPosition({0, -0.5f, 0});
+    box(ground, {20, 1, 20}, "World");
+    // A plank on the Bullet layer, right under the cart's bullet-layer half.
+    platform::SceneObject& plank = s->world().createObject("Plank");
+    plank.node().setPosition({1, 1, 0});
+    box(plank, {1, 0.2f, 1}, "Bullet");
+    platform::SceneObject& cart = s->world().createObject("Cart");
+    cart.node().setPosition({0, 3, 0});
+    cart.addComponent<Rigidbody>().freezeRotationZ = true;
+    platform::SceneObject& solid = cart.addChild(std::make_unique<platform::SceneObject>("Solid"));
+    solid.node().setLocalPosition({-1, 0, 0});
+    box(solid, {1, 1, 1}, "Default");
+    platform::SceneObject& ghostly =
+        cart.addChild(std::make_unique<platform::SceneObject>("Ghostly"));
+    ghostly.node().setLocalPosition({1, 0, 0});
+    box(ghostly, {1, 1, 1}, "Bullet");
+
+    platform::RaycastHit hit;
+    ASSERT_TRUE(platform::Physics::raycast({1, 3, -5}, {0, 0, 1}, 10, &hit,
+                                           platform::Physics::layerMask({"Bullet"})));
+    EXPECT_EQ(hit.collider->object().name(), "Ghostly") << "a ray sees each child's own layer";
+    EXPECT_EQ(hit.object.get(), &cart);
+    EXPECT_FALSE(platform::Physics::raycast({-1, 3, -5}, {0, 0, 1}, 10, nullptr,
+                                            platform::Physics::layerMask({"Bullet"})));
+    // Bullets pass bullets: the bullet-layer half falls through the plank to the ground.
+    s.frames(90);
+    EXPECT_NEAR(cart.node().position().y, 0.5f, 0.05f);
+}
+
+TEST(Rigidbody, AColliderMovedUnderABodyBecomesPartOfIt) {
+    PhysicsScene s;
+    Rigidbody& ball = floatingBall(s, {0, 10, 0});
+    platform::SceneObject& fin = s->world().createObject("Fin");
+    fin.node().setPosition({3, 10, 0});
+    fin.addComponent<platform::BoxCollider>();
+    s.steps(1);
+    EXPECT_EQ(fin.getComponent<platform::Collider>()->attachedRigidbody(), nullptr);
+    fin.node().setParent(&ball.node());
+    s.steps(1);
+    EXPECT_EQ(fin.getComponent<platform::Collider>()->attachedRigidbody(), &ball);
+    ball.velocity = {0, 0, 5};
+    s.steps(10);
+    EXPECT_NEAR(fin.node().position().z, 1, 1e-3f) << "it moves with the body";
+    platform::RaycastHit hit;
+    ASSERT_TRUE(platform::Physics::raycast({3, 20, 1}, {0, -1, 0}, 20, &hit));
+    EXPECT_EQ(hit.object.get(), &ball.object()) << "and a hit on it names the body's object";
+}

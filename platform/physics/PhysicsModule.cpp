@@ -925,9 +925,7 @@ void PhysicsModule::fixedStep(Engine& engine) {
     const float dt = engine.time().fixedDeltaTime();
     syncBeforeStep(dt);
     beforeStep.raise(dt);
-    stepping_ = true;
     bullet_->world().stepSimulation(dt, 0, dt);
-    stepping_ = false;
     ++steps_;
     syncAfterStep();
     afterStep.raise(dt);
@@ -981,7 +979,8 @@ void PhysicsModule::syncBeforeStep(float dt) {
             }
             WorldPose pose = WorldPose::of(c.node());
             glm::vec3 at = pose.position + pose.rotation * c.center;
-            if (pose.finite() && at != e.placed.position) {
+            // Beyond rounding: game code put the character somewhere else.
+            if (pose.finite() && glm::distance(at, e.placed.position) > 1e-4f) {
                 e.object->setWorldTransform(toBt(at, glm::quat(1, 0, 0, 0)));
                 bullet_->world().updateSingleAabb(e.object.get());
                 e.placed = WorldPose{at};

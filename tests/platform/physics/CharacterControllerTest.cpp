@@ -93,6 +93,14 @@ TEST(CharacterController, FallsUntilItStandsOnGround) {
     EXPECT_TRUE(w.cc.isGrounded());
     EXPECT_NEAR(w.at().y, 0, 0.03f);
     EXPECT_GT(frames, 30) << "3 m of fall takes most of a second";
+    // Walking on, it stays on the ground every single frame.
+    int airborne = 0;
+    for (int i = 0; i < 60; ++i) {
+        w.s->step();
+        airborne += w.cc.simpleMove({2, 0, 0}) ? 0 : 1;
+    }
+    EXPECT_EQ(airborne, 0);
+    EXPECT_NEAR(w.at().x, 2, 0.05f);
 }
 
 TEST(CharacterController, ReportsHitsByTheOwnerRuleAndWhatItTouchesHearsOfIt) {
@@ -100,16 +108,21 @@ TEST(CharacterController, ReportsHitsByTheOwnerRuleAndWhatItTouchesHearsOfIt) {
     w.placeAt({-30, 0, 0});
     w.walk({0, -0.05f, -0.1f}, 20);  // into the car's door at z = -1.9
     auto* log = w.robot.getComponent<ContactLog>();
-    ASSERT_GT(log->hits, 0);
+    ASSERT_FALSE(log->hits.empty());
     Events seen = takeContacts();
     EXPECT_TRUE(has(seen, "Robot:hit Car(Door)")) << "the door's body is the car's";
     EXPECT_TRUE(has(seen, "Car:collisionEnter Robot(Robot)"));
     EXPECT_TRUE(has(seen, "Robot:collisionEnter Car(Door)"));
     EXPECT_NEAR(w.at().z, -1.9f + 0.5f + w.cc.skinWidth, 0.03f);
 
-    // One more push into the door: its hit is the last one heard.
+    // One more push into the door, and what its hit says.
+    log->hits.clear();
     w.cc.move({0, 0, -0.1f});
-    const platform::ControllerColliderHit& hit = log->lastHit;
+    auto door = std::find_if(log->hits.begin(), log->hits.end(), [](const auto& h) {
+        return h.collider && h.collider->object().name() == "Door";
+    });
+    ASSERT_NE(door, log->hits.end());
+    const platform::ControllerColliderHit& hit = *door;
     EXPECT_EQ(hit.other.get(), &w.s.find("Car"));
     EXPECT_EQ(hit.rigidbody.get(), w.s.find("Car").getComponent<platform::Rigidbody>());
     EXPECT_EQ(hit.collider.get(), w.s.find("Car/Door").getComponent<platform::Collider>());

@@ -75,8 +75,7 @@ void ContactLog::onTriggerExit(platform::Collider& other) {
 }
 
 void ContactLog::onControllerColliderHit(const platform::ControllerColliderHit& hit) {
-    lastHit = hit;
-    ++hits;
+    hits.push_back(hit);
     events().push_back(label + ":hit " + (hit.other ? hit.other->name() : "?") + "(" +
                        (hit.collider ? hit.collider->object().name() : "?") + ")");
 }

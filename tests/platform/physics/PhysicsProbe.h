@@ -25,8 +25,8 @@ public:
     bool destroyOnEnter = false;
     /// The last collision heard, for checking its contents.
     platform::Collision last;
-    platform::ControllerColliderHit lastHit;
-    int hits = 0;
+    /// Every character hit heard, in order.
+    std::vector<platform::ControllerColliderHit> hits;
 
     static std::vector<std::string>& events();
     static void describe(platform::TypeInfo<ContactLog>& t);

@@ -6,6 +6,8 @@
 #include "platform/ads/AdTypes.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/analytics/AnalyticsTypes.h"
+#include "platform/anim/AnimationModule.h"
+#include "platform/anim/AnimationTypes.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
@@ -29,6 +31,7 @@ void registerPlatformTypes() {
         registerAnalyticsTypes();
         registerRenderTypes();
         registerPhysicsTypes();
+        registerAnimationTypes();
         TypeRegistry::instance().add<MinimapMarker>("MinimapMarker");
     });
 }
@@ -40,6 +43,10 @@ void installPlatformModules(Engine& engine) {
     }
     if (engine.module<AudioModule>() == nullptr) {
         engine.addModule(std::make_unique<AudioModule>());
+    }
+    // Before any renderer the window adds: skins are posed before they are drawn.
+    if (engine.module<AnimationModule>() == nullptr) {
+        engine.addModule(std::make_unique<AnimationModule>(engine));
     }
     AnalyticsService::install(engine);
 }

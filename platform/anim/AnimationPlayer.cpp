@@ -163,7 +163,7 @@ void AnimationPlayer::resolveBlends() {
     for (BlendState& state : blendStates()) {
         Blend b;
         b.state = std::move(state);
-        const std::string& name = b.state.blend.name;
+        const std::string name = b.state.blend.name;
         for (const AnimationBlend::Entry& e : b.state.blend.entries) {
             int clip = findClip(e.clip);
             if (clip < 0) {

@@ -375,8 +375,8 @@ private:
             error = "node " + std::to_string(index) + " does not exist";
             return false;
         }
-        if (depth > 64) {
-            error = "the node tree is deeper than 64 levels (a loop?)";
+        if (depth > 256) {
+            error = "the node tree is deeper than 256 levels";
             return false;
         }
         if (nodeIndex_[static_cast<std::size_t>(index)] >= 0) {

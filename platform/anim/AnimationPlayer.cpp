@@ -21,8 +21,36 @@ std::filesystem::path contentDir() {
     return e ? e->contentDir() : std::filesystem::path();
 }
 
-glm::mat4 trs(const glm::vec3& t, const glm::quat& r, const glm::vec3& s) {
-    return glm::scale(glm::translate(glm::mat4(1), t) * glm::mat4_cast(r), s);
+// Node placements and bind matrices are affine (bottom row 0 0 0 1): their products skip the
+// general 4x4 one, which is most of what posing a skin costs.
+glm::mat4 affine(const glm::mat4& a, const glm::mat4& b) {
+    glm::mat4 r;
+    for (int c = 0; c < 4; ++c) {
+        const glm::vec4& bc = b[c];
+        for (int i = 0; i < 3; ++i) {
+            r[c][i] = a[0][i] * bc.x + a[1][i] * bc.y + a[2][i] * bc.z + (c == 3 ? a[3][i] : 0.0f);
+        }
+        r[c][3] = c == 3 ? 1.0f : 0.0f;
+    }
+    return r;
+}
+
+// Translation * rotation * scale, as Node::localMatrix, written out.
+glm::mat4 trs(const glm::vec3& t, const glm::quat& q, const glm::vec3& s) {
+    const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    glm::mat4 m;
+    m[0] = glm::vec4((1 - yy - zz) * s.x, (xy + wz) * s.x, (xz - wy) * s.x, 0);
+    m[1] = glm::vec4((xy - wz) * s.y, (1 - xx - zz) * s.y, (yz + wx) * s.y, 0);
+    m[2] = glm::vec4((xz + wy) * s.z, (yz - wx) * s.z, (1 - xx - yy) * s.z, 0);
+    m[3] = glm::vec4(t, 1);
+    return m;
+}
+
+glm::mat4 localOf(const Node& n) {
+    return trs(n.localPosition(), n.localRotation(), n.localScale());
 }
 
 glm::vec4 valueOf(const Node& n, AnimationClip::Property p) {
@@ -477,7 +505,10 @@ void AnimationPlayer::bind() {
     }
     std::vector<std::pair<MeshRenderer*, std::shared_ptr<const ModelRig>>> skinned;
     for (MeshRenderer* r : object().getComponentsInChildren<MeshRenderer>(true)) {
-        if (!r->mesh.starts_with("model:")) {
+        // A renderer below another player (a skinned prop with its own animation) is that
+        // player's to pose.
+        if (!r->mesh.starts_with("model:") ||
+            r->object().getComponentInParent<AnimationPlayer>() != this) {
             continue;
         }
         std::string error;
@@ -743,7 +774,7 @@ glm::mat4 AnimationPlayer::relative(SceneObject& descendant) const {
         if (o == &object()) {
             return m;
         }
-        m = o->node().localMatrix() * m;
+        m = affine(localOf(o->node()), m);
     }
     // Moved out from under this object: go through the world.
     return glm::inverse(object().node().worldMatrix()) * descendant.node().worldMatrix();
@@ -765,7 +796,8 @@ void AnimationPlayer::poseSkins() {
         const int p = slots_[i].parent;
         if (p >= 0 && slotObjects_[static_cast<std::size_t>(p)] != nullptr &&
             o->parent() == slotObjects_[static_cast<std::size_t>(p)]) {
-            slotMatrices_[i] = slotMatrices_[static_cast<std::size_t>(p)] * o->node().localMatrix();
+            slotMatrices_[i] =
+                affine(slotMatrices_[static_cast<std::size_t>(p)], localOf(o->node()));
         } else {
             slotMatrices_[i] = relative(*o);
         }
@@ -775,8 +807,8 @@ void AnimationPlayer::poseSkins() {
         if (r == nullptr || !r->isActiveAndEnabled()) {
             continue;
         }
-        const glm::mat4 toRenderer =
-            &r->object() == &object() ? glm::mat4(1) : glm::inverse(relative(r->object()));
+        const bool here = &r->object() == &object();
+        const glm::mat4 toRenderer = here ? glm::mat4(1) : glm::inverse(relative(r->object()));
         std::vector<glm::mat4>& out = r->jointMatrices;
         out.resize(b.rig->paletteSize);
         for (const ModelRig::Skin& skin : b.rig->skins) {
@@ -786,10 +818,13 @@ void AnimationPlayer::poseSkins() {
             for (std::size_t k = 0; k < skin.joints.size(); ++k) {
                 const std::size_t e = skin.firstJoint + k;
                 const int slot = b.slots[e];
-                out[e] = slot >= 0 && slotObjects_[static_cast<std::size_t>(slot)] != nullptr
-                             ? toRenderer * slotMatrices_[static_cast<std::size_t>(slot)] *
-                                   skin.inverseBind[k]
-                             : b.rest[e];
+                if (slot < 0 || slotObjects_[static_cast<std::size_t>(slot)] == nullptr) {
+                    out[e] = b.rest[e];
+                    continue;
+                }
+                glm::mat4 m =
+                    affine(slotMatrices_[static_cast<std::size_t>(slot)], skin.inverseBind[k]);
+                out[e] = here ? m : affine(toRenderer, m);
             }
         }
     }

@@ -15,6 +15,9 @@ Files (under tests/scenes/anim/models unless --out says otherwise):
   arm.glb       the same model as a binary .glb (Blender's default)
   big_skin.gltf a chain of 70 bones: more joints than the renderer bends
   prop.gltf     a plain box without animations or skins
+  character.glb a 21-bone figure with "idle", "walk", "back", "left" and "right" (1 s each,
+                rotations sampled every frame at 30 fps as Blender bakes them) for the
+                animation benchmark's crowd
 
 Standard library only: python3 tools/models/make_test_rig.py [--out DIR]
 """
@@ -275,6 +278,93 @@ def prop():
     return g, buf
 
 
+# Bones of the figure: name, parent, head offset from the parent's head, and how it swings in
+# each clip (axis, amplitude in degrees, phase in turns); the swing is a sine over the clip.
+FIGURE = [
+    ("Hips", None, (0, 1.0, 0)), ("Spine", "Hips", (0, 0.15, 0)), ("Chest", "Spine", (0, 0.15, 0)),
+    ("Neck", "Chest", (0, 0.2, 0)), ("Head", "Neck", (0, 0.1, 0)),
+    ("ShoulderL", "Chest", (0.1, 0.15, 0)), ("UpperArmL", "ShoulderL", (0.1, 0, 0)),
+    ("LowerArmL", "UpperArmL", (0.25, 0, 0)), ("HandL", "LowerArmL", (0.22, 0, 0)),
+    ("ShoulderR", "Chest", (-0.1, 0.15, 0)), ("UpperArmR", "ShoulderR", (-0.1, 0, 0)),
+    ("LowerArmR", "UpperArmR", (-0.25, 0, 0)), ("HandR", "LowerArmR", (-0.22, 0, 0)),
+    ("UpperLegL", "Hips", (0.1, -0.05, 0)), ("LowerLegL", "UpperLegL", (0, -0.45, 0)),
+    ("FootL", "LowerLegL", (0, -0.45, 0)), ("ToeL", "FootL", (0, -0.05, 0.12)),
+    ("UpperLegR", "Hips", (-0.1, -0.05, 0)), ("LowerLegR", "UpperLegR", (0, -0.45, 0)),
+    ("FootR", "LowerLegR", (0, -0.45, 0)), ("ToeR", "FootR", (0, -0.05, 0.12)),
+]
+CLIPS = {  # clip: (axis of the leg and arm swing, amplitude)
+    "idle": ((1, 0, 0), 3), "walk": ((1, 0, 0), 30), "back": ((1, 0, 0), -25),
+    "left": ((0, 0, 1), 20), "right": ((0, 0, 1), -20),
+}
+
+
+def character():
+    g = new_gltf()
+    buf = Buffer(g)
+    names = [b[0] for b in FIGURE]
+    heads = {}
+    for name, parent, offset in FIGURE:
+        base = heads[parent] if parent else (0, 0, 0)
+        heads[name] = tuple(a + b for a, b in zip(base, offset))
+    nodes = []
+    for name, parent, offset in FIGURE:
+        n = {"name": name, "translation": list(offset)}
+        kids = [names.index(c[0]) for c in FIGURE if c[1] == name]
+        if kids:
+            n["children"] = kids
+        nodes.append(n)
+    body = len(nodes)
+    nodes.append({"name": "Figure", "mesh": 0, "skin": 0})
+    nodes.append({"name": "Armature", "children": [0, body]})
+    g["nodes"] = nodes
+    g["scenes"] = [{"nodes": [body + 1]}]
+    g["materials"] = [material("Skin", (0.8, 0.6, 0.45, 1))]
+
+    # One box per bone, from its head to its first child's (or a short stub), bound to it.
+    pos, nor, jnt, wgt, idx = [], [], [], [], []
+    for j, (name, parent, offset) in enumerate(FIGURE):
+        kids = [c for c in FIGURE if c[1] == name]
+        a = heads[name]
+        b = heads[kids[0][0]] if kids else tuple(h + 0.1 * o for h, o in zip(a, offset))
+        lo = [min(a[i], b[i]) - 0.05 for i in range(3)]
+        hi = [max(a[i], b[i]) + 0.05 for i in range(3)]
+        for normal, corners in box_faces(lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]):
+            base = len(pos)
+            for c in corners:
+                pos.append(c)
+                nor.append(normal)
+                jnt.append((j, 0, 0, 0))
+                wgt.append((1.0, 0, 0, 0))
+            idx.extend([base, base + 1, base + 2, base, base + 2, base + 3])
+    g["meshes"] = [{"name": "Figure", "primitives": [
+        primitive(buf, (pos, nor, jnt, wgt, idx), 0)]}]
+    g["skins"] = [{"name": "Armature", "joints": list(range(len(FIGURE))),
+                   "inverseBindMatrices": buf.floats("MAT4", [inverse_translation(heads[n])
+                                                              for n in names])}]
+    frames = [(f / 30.0,) for f in range(31)]
+    t_frames = buf.floats("SCALAR", frames, minmax=True)
+    t_ends = buf.floats("SCALAR", [(0.0,), (1.0,)], minmax=True)
+    anims = []
+    for clip, (axis, amplitude) in CLIPS.items():
+        samplers, channels = [], []
+        for j, (name, parent, offset) in enumerate(FIGURE):
+            side = 1 if name.endswith("L") else -1 if name.endswith("R") else 0
+            limb = "Leg" in name or "Arm" in name
+            swing = amplitude * (side if limb else 0.2)
+            keys = [quat_axis(axis, swing * math.sin(2 * math.pi * f[0] + 0.3 * j))
+                    for f in frames]
+            samplers.append({"input": t_frames, "output": buf.floats("VEC4", keys)})
+            channels.append({"sampler": len(samplers) - 1,
+                             "target": {"node": j, "path": "rotation"}})
+            for path, value in (("translation", offset), ("scale", (1, 1, 1))):
+                samplers.append({"input": t_ends, "output": buf.floats("VEC3", [value, value])})
+                channels.append({"sampler": len(samplers) - 1,
+                                 "target": {"node": j, "path": path}})
+        anims.append({"name": clip, "channels": channels, "samplers": samplers})
+    g["animations"] = anims
+    return g, buf
+
+
 def write_gltf(path, g, buf):
     g["buffers"] = [{"byteLength": len(buf.blob), "uri": "data:application/octet-stream;base64," +
                      base64.b64encode(bytes(buf.blob)).decode("ascii")}]
@@ -306,7 +396,8 @@ def main():
     write_glb(os.path.join(out, "arm.glb"), g, buf)
     write_gltf(os.path.join(out, "big_skin.gltf"), *big_skin())
     write_gltf(os.path.join(out, "prop.gltf"), *prop())
-    print("wrote arm.gltf, arm.glb, big_skin.gltf, prop.gltf to " + out)
+    write_glb(os.path.join(out, "character.glb"), *character())
+    print("wrote arm.gltf, arm.glb, big_skin.gltf, prop.gltf, character.glb to " + out)
 
 
 if __name__ == "__main__":

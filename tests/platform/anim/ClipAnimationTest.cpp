@@ -147,6 +147,9 @@ TEST(ClipAnimation, ClipLengthsComeFromGltfAndKeyframeFiles) {
     EXPECT_TRUE(a.anim->isPlaying("idle")) << "a missing clip changes nothing";
     EXPECT_EQ(a.e.countLogged("ANIM: \"Gunman\": no clip \"jump\""), 1);
     a.node("Door")->getComponent<ClipAnimation>()->play("jump");
+    // A model without animations: one line when the object wakes.
+    EXPECT_EQ(a.e.countLogged("ANIM: \"Crate\": \"model:prop.gltf\" has no animations"), 1);
+    EXPECT_FALSE(a.node("Crate")->getComponent<ClipAnimation>()->isPlaying());
     EXPECT_EQ(a.e.countLogged("ANIM: \"Door\": no clip \"jump\" (it has: bob, open)"), 1);
 }
 

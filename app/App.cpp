@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/GameTypes.h"
 #include "app/ReportCommand.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
@@ -18,7 +19,6 @@
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
 #include "platform/window/WindowRunner.h"
-#include "app/GameTypes.h"
 
 namespace game {
 namespace {
@@ -202,12 +202,21 @@ int runApp(int argc, char** argv) {
     options.dataDir = data->path();
     options.headless = flags.headless || !flags.script.empty();
     platform::Engine engine(options);
-    platform::installPlatformModules(engine);
-    if (engine.scenes().sceneCount() == 0) {
-        std::cerr << "moto-pursuit: the scene list " << (content / "registry.json").string()
-                  << " is empty or broken (see the log above)\n";
+    // A broken scene list is refused before anything starts: the engine has logged its one line.
+    if (!engine.scenes().registryError().empty()) {
         return 2;
     }
+    std::string registryError;
+    if (!engine.scenes().checkSceneFiles(registryError)) {
+        platform::Log::error(registryError);
+        return 2;
+    }
+    if (engine.scenes().sceneCount() == 0) {
+        std::cerr << "moto-pursuit: the scene list " << (content / "registry.json").string()
+                  << " is empty\n";
+        return 2;
+    }
+    platform::installPlatformModules(engine);
 
     if (!flags.script.empty()) {
         platform::ScriptRunner runner(engine, std::cout);

@@ -61,6 +61,9 @@ public:
         }
     }
     void setInFixedStep(bool inside) { inFixedStep_ = inside; }
+    /// How far scaled time has run past the last fixed step, in steps (0 up to 1): drawing
+    /// blends physics poses by it.
+    double fixedStepProgress() const { return fixedAccumulator_ / kFixedDelta; }
 
 private:
     double time_ = 0;

@@ -5,6 +5,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuNavigator.h"
+#include "menus/MenuSound.h"
 #include "menus/MenuToast.h"
 #include "menus/MissionSelection.h"
 #include "menus/PaletteSwatch.h"
@@ -36,6 +37,7 @@ void registerMenuTypes() {
     r.add<loadingScene>("loadingScene");
     r.add<MenuToast>("MenuToast");
     r.add<MenuNavigator>("MenuNavigator");
+    r.add<MenuSound>("MenuSound");
     r.add<Singleton<SettingsEffects>>("Singleton<SettingsEffects>");
     r.add<SettingsEffects>("SettingsEffects");
     r.add<SettingsPanel>("SettingsPanel");

@@ -50,7 +50,7 @@ TEST(LevelScreenshot, BriefingPanelTextAndStreetAreWhereTheyBelong) {
     test::TempDir data;
     std::string shot = (data.path() / "level1.png").string();
     std::string cmd = "SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=dummy " +
-                      std::string(MP_GAME_BINARY) + " --size 1280x720 --frames 5 --screenshot " +
+                      std::string(MP_GAME_BINARY) + " --scene level1 --size 1280x720 --frames 5 --screenshot " +
                       shot + " --data-dir " + data.path().string() + " > " +
                       (data.path() / "out.txt").string() + " 2>&1";
     int status = std::system(cmd.c_str());

@@ -62,9 +62,10 @@ LinkSettings LinkSettings::read(const std::filesystem::path& file, const std::st
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
-    nlohmann::json doc;
+    // In the order of the file, so the lines come in the order a reader meets them.
+    nlohmann::ordered_json doc;
     try {
-        doc = nlohmann::json::parse(text);
+        doc = nlohmann::ordered_json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         std::string what = e.what();
         std::size_t colon = what.find(": ", what.find("parse error"));
@@ -101,8 +102,7 @@ LinkSettings LinkSettings::read(const std::filesystem::path& file, const std::st
         const std::string refusal = platform::addressRefusal(address);
         if (!refusal.empty()) {
             problem(shownFile + ":" + whereKey(text, key) + ": \"" + key +
-                    "\" is not an http or https address the game can open (" + refusal +
-                    "); that link does nothing");
+                    "\" cannot be opened: " + refusal + "; that link does nothing");
             continue;
         }
         out.addresses_.emplace(key, address);

@@ -422,6 +422,16 @@ bool SceneManager::loadFileNow(const std::filesystem::path& file, std::string& e
 }
 
 void SceneManager::endOfFrame() {
+    if (engine_.options().headless) {
+        // Headless frames are not tied to the clock, so a load that a worker finishes "some
+        // time later" would land in a different frame on every run. Waiting for it here makes
+        // it ready at the end of the frame that asked for it, on every run alike.
+        for (auto& op : async_) {
+            if (op->worker_.joinable()) {
+                op->worker_.join();
+            }
+        }
+    }
     for (auto it = async_.begin(); it != async_.end();) {
         AsyncOperation& op = **it;
         if (op.failed_) {

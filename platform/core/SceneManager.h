@@ -41,6 +41,8 @@ struct PreparedScene {
 /// while activation is held back the load stops there and never reports done. Once allowed, the
 /// scene replaces the current one at the end of the frame in which preparation is complete, and
 /// the handle then reports done with progress 1. A load that fails reports `failed` instead.
+/// In a headless run the frame that starts a load waits for its preparation at its end, so the
+/// load is ready in the same frame on every run (frames there do not follow the clock).
 class AsyncOperation {
 public:
     float progress() const { return progress_.load(); }

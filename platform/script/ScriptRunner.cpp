@@ -88,14 +88,15 @@ bool onlyCarrier(Engine& e, const TypeDesc& type, Component*& out, std::string& 
         return true;
     }
     if (carriers.empty()) {
-        error = "* stands for the one active object with a " + type.name() + ", and there is none";
+        error =
+            "* stands for the one active object carrying " + type.name() + ", and there is none";
         return false;
     }
     std::string names;
     for (std::size_t i = 0; i < carriers.size() && i < 4; ++i) {
         names += (i == 0 ? "" : ", ") + ("\"" + carriers[i]->path() + "\"");
     }
-    error = "* stands for the one active object with a " + type.name() + ", and there are " +
+    error = "* stands for the one active object carrying " + type.name() + ", and there are " +
             std::to_string(carriers.size()) + " (" + names + (carriers.size() > 4 ? ", ..." : "") +
             "); name one by its path";
     return false;

@@ -6,9 +6,12 @@
 #include <functional>
 #include <string>
 
+#include "menus/GameSettings.h"
+#include "menus/MissionSelection.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/RenderTestSupport.h"  // tests/platform/render
+#include "platform/store/Prefs.h"
 
 namespace {
 
@@ -22,6 +25,8 @@ struct Shot {
     std::function<bool(glm::ivec4)> expect;
     const char* what;
     int frames = 6;
+    // Runs before the scene loads: what the store holds, what was chosen before.
+    std::function<void(platform::Engine&)> before = nullptr;
 };
 
 bool orange(glm::ivec4 c) {
@@ -53,10 +58,9 @@ TEST(MenuScreenshots, EveryScreenAndPanelIsDrawnWhereItBelongs) {
     const Shot shots[] = {
         {"consent_question", "0", show("Canvas/Terms"), {1360, 700}, green, "the Yes button"},
         {"consent_policy", "0", show("Canvas/Policy"), {420, 540}, panel, "the policy panel"},
-        {"main_menu", "1", nullptr, {960, 480}, orange, "the Play button"},
+        {"main_menu", "1", nullptr, {1200, 430}, orange, "the Play button"},
         {"main_bonus", "1", show("Canvas/Bonus"), {460, 540}, panel, "the bonus panel"},
-        {"main_remove_ads", "1", show("Canvas/RemoveAds"), {500, 540}, panel,
-         "the purchase panel"},
+        {"main_remove_ads", "1", show("Canvas/RemoveAds"), {500, 540}, panel, "the purchase panel"},
         {"main_settings", "1", show("Canvas/Settings"), {600, 950}, panel, "the settings panel"},
         {"main_exit", "1", show("Canvas/Exit"), {560, 540}, panel, "the exit question"},
         {"main_ad_choice", "1", show("Canvas/AdChoice"), {460, 540}, panel, "the ad choices"},
@@ -66,19 +70,45 @@ TEST(MenuScreenshots, EveryScreenAndPanelIsDrawnWhereItBelongs) {
         {"level_selection", "4", nullptr, {960, 960}, purple, "the video offer"},
         {"gun_selection", "5", nullptr, {960, 200}, nullptr, nullptr},
         {"loading", "AnimationScene", nullptr, {960, 200}, nullptr, nullptr, 1},
-        {"ad_video", "1",
+        {"main_menu_large",
+         "1",
+         [](platform::Engine&) {
+             game::GameSettings::setUiScalePercent(150);
+             game::GameSettings::setColorBlindPalette(true);
+         },
+         {700, 400},
+         orange,
+         "the Play button, bigger"},
+        {"level_selection_mission2",
+         "4",
+         nullptr,
+         {960, 960},
+         purple,
+         "the video offer",
+         6,
+         [](platform::Engine& e) {
+             e.prefs().setInt("LevelOpen", 7);
+             game::MissionSelection::MissionSelect = 2;
+         }},
+        {"ad_video",
+         "1",
          [](platform::Engine&) {
              platform::AdService::rewardedSeconds = 30;
              if (auto* ads = platform::AdService::find()) {
                  ads->ShowRewardedAd(4);
              }
          },
-         {100, 100}, adBackdrop, "the ad's backdrop over everything"},
+         {100, 100},
+         adBackdrop,
+         "the ad's backdrop over everything"},
     };
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
         platform::AdService::resetSettings();
         test::WindowEngine e(std::filesystem::path(MP_SOURCE_DIR) / "content");
+        if (s.before) {
+            s.before(*e);
+        }
         e.load(s.scene);
         auto& hook = e->world().createObject("Hook").addComponent<test::FrameHook>();
         std::function<void(platform::Engine&)> setUp = s.setUp;
@@ -99,6 +129,7 @@ TEST(MenuScreenshots, EveryScreenAndPanelIsDrawnWhereItBelongs) {
         }
     }
     platform::AdService::resetSettings();
+    game::MissionSelection::MissionSelect = 0;
 }
 
 }  // namespace

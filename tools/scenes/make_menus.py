@@ -155,14 +155,14 @@ def button(name, caption, bindings, pos=(0, 0), size=(380, 120), color=ORANGE,
 def round_button(name, icon, caption, bindings, pos, size=104, color=SLATE,
                  anchor=(0.5, 0.5), extra=None, active=True):
     """A round icon button with its caption under it, as one group."""
-    return obj(name + "Group", [place(anchor, pos, (size + 80, size + 60))], [
+    return obj(name + "Group", [place(anchor, pos, (size + 36, size + 60))], [
         obj(name, [place((0.5, 1), (0, 0), (size, size), (0.5, 1)),
                    image("circle", color, raycast=True), {"type": "Button", "onClick": bindings}]
             + (extra or []),
             bands("circle") + [obj("Icon", [place((0.5, 0.5), (0, 0), (size * 0.56, size * 0.56)),
                                             image("icon_" + icon)])]),
-        obj("Caption", [place((0.5, 0), (0, 0), (size + 80, 44), (0.5, 0)),
-                        label(caption, 24, MUTED)]),
+        obj("Caption", [place((0.5, 0), (0, 0), (size + 36, 44), (0.5, 0)),
+                        label(caption, 22, MUTED)]),
     ], active=active)
 
 
@@ -368,26 +368,26 @@ def main_menu_scene():
     def menu(op, arg=None):
         return call(M, "MainMenu", op, arg)
 
-    play = button("Play", "PLAY", [menu("btn_play")], pos=(0, 40), size=(620, 160),
+    play = button("Play", "PLAY", [menu("btn_play")], pos=(0, 80), size=(620, 160),
                   color=ORANGE, icon="play", font=76, sprite="plate_pill")
-    offers = obj("Offers", [place((0.5, 0.5), (0, -140), (1300, 140)), {"type": "RemoveAdsCheck"}],
+    offers = obj("Offers", [place((0.5, 0.5), (0, -90), (1200, 130)), {"type": "RemoveAdsCheck"}],
                  [
         button("BonusBtn", "Bonus levels", [menu("ActivateObject", ref("Canvas/Bonus"))],
-               pos=(-430, 0), size=(400, 124), color=TEAL, icon="star", font=36),
+               pos=(-390, 0), size=(360, 120), color=TEAL, icon="star", font=34),
         button("RemoveAdsBtn", "Remove ads", [menu("ActivateObject", ref("Canvas/RemoveAds"))],
-               pos=(0, 0), size=(400, 124), color=RED, icon="noads", font=36),
-        button("FreeCoins", "Free coins +250", [menu("ShowRewardedVideo")], pos=(430, 0),
-               size=(400, 124), color=PURPLE, icon="video", font=34),
+               pos=(0, 0), size=(360, 120), color=RED, icon="noads", font=34),
+        button("FreeCoins", "Free coins +250", [menu("ShowRewardedVideo")], pos=(390, 0),
+               size=(360, 120), color=PURPLE, icon="video", font=30),
     ])
     main = obj("Main", [stretch(), {"type": "ScaledUi"}], [play, offers])
-    links = obj("Links", [place((0.5, 0), (0, 110), (1100, 170)), {"type": "ScaledUi"}], [
-        round_button("Rate", "star", "Rate us", [menu("rate_us")], (-400, 0)),
-        round_button("MoreGames", "bag", "More games", [menu("more_apps")], (-240, 0)),
-        round_button("Community", "people", "Community", [menu("open_facebook_page")], (-80, 0)),
-        round_button("Videos", "channel", "Videos", [menu("open_youtube_channel")], (80, 0)),
-        round_button("Policy", "shield", "Privacy policy", [menu("PrivacyPolicy")], (240, 0)),
+    links = obj("Links", [place((0.5, 0), (0, 100), (1000, 170)), {"type": "ScaledUi"}], [
+        round_button("Rate", "star", "Rate us", [menu("rate_us")], (-350, 0)),
+        round_button("MoreGames", "bag", "More games", [menu("more_apps")], (-210, 0)),
+        round_button("Community", "people", "Community", [menu("open_facebook_page")], (-70, 0)),
+        round_button("Videos", "channel", "Videos", [menu("open_youtube_channel")], (70, 0)),
+        round_button("Policy", "shield", "Privacy policy", [menu("PrivacyPolicy")], (210, 0)),
         round_button("AdChoices", "eye", "Ad choices",
-                     [menu("ActivateObject", ref("Canvas/AdChoice"))], (400, 0), active=False),
+                     [menu("ActivateObject", ref("Canvas/AdChoice"))], (350, 0), active=False),
     ])
     settings_button = obj("SettingsButton", [
         place((1, 0), (-60, 60), (120, 120), (1, 0)), image("circle", SLATE, raycast=True),

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/GameTypes.h"
 #include "app/ReportCommand.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
@@ -19,6 +18,7 @@
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
 #include "platform/window/WindowRunner.h"
+#include "app/GameTypes.h"
 
 namespace game {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "menus/AnimationManager.h"
 #include "menus/GunSelection.h"
+#include "menus/LevelNumbers.h"
 #include "menus/LevelSelection.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuNavigator.h"
@@ -32,6 +33,7 @@ void registerMenuTypes() {
     r.add<PlayerSelection>("PlayerSelection");
     r.add<MissionSelection>("MissionSelection");
     r.add<LevelSelection>("LevelSelection");
+    r.add<LevelNumbers>("LevelNumbers");
     r.add<GunSelection>("GunSelection");
     r.add<AnimationManager>("AnimationManager");
     r.add<loadingScene>("loadingScene");

@@ -50,6 +50,9 @@ TEST_F(LevelSelectionTest, TheLevelsOfTheChosenMissionOpenUpToLevelOpen) {
         for (int n = 1; n <= 5; ++n) {
             EXPECT_EQ(interactable(level(n)), n <= c.open) << "level " << n;
             EXPECT_EQ(active(level(n) + "/Lock"), n > c.open) << "the lock of level " << n;
+            EXPECT_EQ(text("Canvas/Levels/Tile" + std::to_string(n) + "/Number"),
+                      std::to_string(5 * (c.mission - 1) + n))
+                << "each control shows its level's number in the game";
         }
     }
 }

@@ -750,7 +750,11 @@ def level_selection_scene():
                  "loading": ref("Canvas/Loading"),
                  "levelsContent": [ref("Canvas/Levels/Tile%d/Level%d" % (n, n))
                                    for n in range(1, 6)],
-                 "watchVideoPanel": ref("Canvas/Buttons/WatchVideo")}]),
+                 "watchVideoPanel": ref("Canvas/Buttons/WatchVideo")},
+                {"type": "LevelNumbers",
+                 "numbers": [ref("Canvas/Levels/Tile%d/Number" % n) for n in range(1, 6)],
+                 "shadows": [ref("Canvas/Levels/Tile%d/NumberShadow" % n)
+                             for n in range(1, 6)]}]),
         sounds(reward="unlock"),
         services(),
         canvas([

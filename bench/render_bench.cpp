@@ -1,29 +1,46 @@
 // Window-mode drawing costs, on SDL's offscreen driver (Mesa's software GL, no display needed).
 //
 // BM_RenderLevelFrame: CPU time of the render step alone (gather, culling, shadow pass, every
-// camera, the interface through ImGui) for the first level of the build list. Target: at most
-// 2 ms. The game's own frame (updates, physics) runs outside the timed part.
+// camera, the interface through ImGui) for the first level. Target: at most 2 ms. The game's own
+// frame (updates, physics) runs outside the timed part.
 // BM_WindowFrame: a whole frame as the window runs it (step, draw, swap) at 1280x720, in real
 // time; the "fps" counter is frames per second on this machine.
+// BM_LevelFrameWindow/VIEW: whole frames at 1280x720 with a glFinish in each, so the rate is
+// what the rasteriser really holds (the offscreen driver never throttles, and without the finish
+// the frames only queue up). VIEW 0 is level1's briefing, 1 level1 in play, 2 the street: level1
+// with 40 model buildings, 10 cars, 6 walking gunmen, 2 burning wrecks and the rider on the bike,
+// in play with its interface. Counters: fps, and render_cpu_ms, the main thread's CPU time in
+// the render step (the target is at most 2 ms).
+//
+// For the numbers the game is held to, pin the run to two cores:
+//     taskset -c 0,1 env LP_NUM_THREADS=2 build/bench/render_bench
+// MP_BENCH_SHOTS=DIR saves the last frame of each BM_LevelFrameWindow run there as a PNG.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "app/GameTypes.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/GlHeaders.h"
 #include "platform/render/RenderModule.h"
+#include "platform/ui/Button.h"
 #include "platform/window/Window.h"
-#include "app/GameTypes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 class TempDir {
 public:
@@ -43,7 +60,117 @@ private:
     fs::path path_;
 };
 
-// The game's first level in an offscreen window, ready to draw.
+fs::path contentDir() {
+    return fs::path(MP_SOURCE_DIR) / "content";
+}
+
+json vec3(float x, float y, float z) {
+    return json::array({x, y, z});
+}
+
+json model(const std::string& name, json position, float yaw, json extra = json::array()) {
+    json components = json::array({{{"type", "MeshRenderer"}, {"mesh", "model:" + name}}});
+    for (auto& c : extra) {
+        components.push_back(c);
+    }
+    return {{"name", name.substr(0, name.find('.'))},
+            {"position", std::move(position)},
+            {"rotation", vec3(0, yaw, 0)},
+            {"components", components}};
+}
+
+// Level1 with the street a finished level will have: its box buildings give way to 40 model
+// buildings in two rows, and cars, walking gunmen, two burning wrecks and the rider on the bike
+// join its actors. Written to `file`; false with `error` when level1 cannot be read.
+bool writeStreetScene(const fs::path& file, std::string& error) {
+    std::ifstream in(contentDir() / "scenes" / "level1.json");
+    json scene = json::parse(in, nullptr, false);
+    if (scene.is_discarded() || !scene.contains("objects")) {
+        error = "content/scenes/level1.json could not be read";
+        return false;
+    }
+    json objects = json::array();
+    for (auto& o : scene["objects"]) {
+        if (o.value("name", "").rfind("Building", 0) != 0) {
+            objects.push_back(o);
+        }
+    }
+    // Front (+Z) to the road; widths along the street after the turn.
+    struct Kind {
+        const char* file;
+        float width;
+    };
+    const Kind kinds[] = {{"building_shops.glb", 18.4f},     {"building_apartment.glb", 12.3f},
+                          {"building_club.glb", 14.4f},      {"building_office.glb", 12.6f},
+                          {"building_apartment.glb", 12.3f}, {"building_warehouse.glb", 24.6f},
+                          {"building_shops.glb", 18.4f}};
+    json buildings = json::array();
+    for (int side = 0; side < 2; ++side) {
+        float z = side == 0 ? -20.0f : -14.0f;
+        for (int i = 0; i < 20; ++i) {
+            const Kind& k = kinds[(i * 3 + side * 2) % 7];
+            z += k.width * 0.5f;
+            json b = model(k.file, vec3(side == 0 ? -19.0f : 19.0f, 0, z), side == 0 ? 90 : -90);
+            b["name"] = "Building" + std::to_string(side * 20 + i);
+            buildings.push_back(b);
+            z += k.width * 0.5f + 1.0f;
+        }
+    }
+    const char* cars[] = {"taxi.glb", "hatchback.glb", "van.glb", "gangster_car.glb",
+                          "taxi.glb"};
+    json traffic = json::array();
+    for (int i = 0; i < 10; ++i) {
+        json c = model(cars[i % 5], vec3(i % 2 == 0 ? -2.4f : 2.4f, 0, 12.0f + 13.0f * i),
+                       i % 2 == 0 ? 0 : 180);
+        c["name"] = "Car" + std::to_string(i);
+        traffic.push_back(c);
+    }
+    const char* clips[] = {"walk", "idle", "shoot"};
+    json gunmen = json::array();
+    for (int i = 0; i < 6; ++i) {
+        const std::string file = i % 2 == 0 ? "gunman.glb" : "gunman_thug.glb";
+        json g = model(file, vec3(i % 2 == 0 ? -7.0f : 7.0f, 0, 8.0f + 9.0f * i),
+                       i % 2 == 0 ? 90 : -90,
+                       json::array({{{"type", "ClipAnimation"},
+                                     {"source", "model:" + file},
+                                     {"playAutomatically", clips[i % 3]}}}));
+        g["name"] = "Gunman" + std::to_string(i);
+        gunmen.push_back(g);
+    }
+    json wrecks = json::array();
+    for (int i = 0; i < 2; ++i) {
+        json w = model("wrecked_car.glb", vec3(i == 0 ? -4.5f : 4.0f, 0, 22.0f + 20.0f * i),
+                       i == 0 ? 25 : -160);
+        w["name"] = "Wreck" + std::to_string(i);
+        w["children"] = json::array({{{"template", "Fire"}, {"position", vec3(0, 0.8f, 0)}}});
+        wrecks.push_back(w);
+    }
+    json rider = {{"name", "Rider"},
+                  {"position", vec3(0, 0, 0)},
+                  {"children",
+                   json::array({model("motorbike.glb", vec3(0, 0, 0), 0),
+                                model("rider_1.glb", vec3(0, 0, 0), 0,
+                                      json::array({{{"type", "ClipAnimation"},
+                                                    {"source", "model:rider_1.glb"},
+                                                    {"playAutomatically", "ride"}}}))})}};
+    objects.push_back({{"name", "Street"},
+                       {"children", json::array({{{"name", "Buildings"}, {"children", buildings}},
+                                                 {{"name", "Traffic"}, {"children", traffic}},
+                                                 {{"name", "Gunmen"}, {"children", gunmen}},
+                                                 {{"name", "Wrecks"}, {"children", wrecks}},
+                                                 rider})}});
+    scene["objects"] = objects;
+    scene["comment"] = "level1 with a finished street, for the drawing benchmark";
+    std::ofstream out(file);
+    out << scene.dump(1);
+    if (!out) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+// A level in an offscreen window, ready to draw.
 struct LevelWindow {
     TempDir data;
     std::unique_ptr<platform::Window> window;
@@ -51,7 +178,8 @@ struct LevelWindow {
     platform::RenderModule* renderer = nullptr;
     std::string error;
 
-    LevelWindow(glm::ivec2 size, bool headlessSteps) {
+    // `scene`: a scene name of the build list, or "street" for the street scene.
+    LevelWindow(glm::ivec2 size, bool headlessSteps, const std::string& scene = "level1") {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         platform::Log::setEcho(false);
@@ -65,7 +193,7 @@ struct LevelWindow {
             return;
         }
         platform::EngineOptions options;
-        options.contentDir = fs::path(MP_SOURCE_DIR) / "content";
+        options.contentDir = contentDir();
         options.dataDir = data.path();
         options.logToFile = false;
         // Stepping headless keeps the render step out of engine.step(), so it can be timed alone.
@@ -79,12 +207,12 @@ struct LevelWindow {
         }
         renderer->setFramebufferSize(window->drawableSize());
         engine->input().setScreenSize(window->drawableSize());
-        const platform::SceneInfo* first = engine->scenes().sceneAt(0);
-        if (first == nullptr) {
-            error = "the build list (content/registry.json) holds no scene";
-            return;
-        }
-        if (!engine->scenes().loadNow(first->name, error)) {
+        if (scene == "street") {
+            const fs::path file = data.path() / "street.json";
+            if (!writeStreetScene(file, error) || !engine->scenes().loadFileNow(file, error)) {
+                return;
+            }
+        } else if (!engine->scenes().loadNow(scene, error)) {
             return;
         }
         error.clear();
@@ -95,6 +223,25 @@ struct LevelWindow {
         }
         engine.reset();
         window.reset();
+    }
+
+    // Presses the briefing's Play button, as the player does to start the level.
+    bool play() {
+        platform::SceneObject* o = engine->world().findPath("Canvas/Briefing/Play");
+        platform::Button* b = o ? o->getComponent<platform::Button>() : nullptr;
+        if (b == nullptr) {
+            error = "the level has no Canvas/Briefing/Play button";
+            return false;
+        }
+        b->click();
+        return true;
+    }
+
+    // One frame as the window draws it, waited for to the last pixel.
+    void frame() {
+        engine->step();
+        glFinish();
+        window->swap();
     }
 };
 
@@ -145,6 +292,53 @@ void BM_WindowFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_LevelFrameWindow(benchmark::State& state) {
+    const int view = static_cast<int>(state.range(0));
+    static const char* const kViews[] = {"briefing", "play", "street"};
+    LevelWindow w({1280, 720}, false, view == 2 ? "street" : "level1");
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    // Into the level as a player gets there: the briefing shows, then Play is pressed. The
+    // frames before the timing take the uploads, the first shadow map and the effects' first
+    // particles.
+    for (int i = 0; i < 10; ++i) {
+        w.frame();
+    }
+    if (view > 0 && !w.play()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    for (int i = 0; i < 60; ++i) {
+        w.frame();
+    }
+    double cpu = 0;
+    for (auto _ : state) {
+        w.frame();
+        cpu += w.renderer->lastStats().cpuMilliseconds;
+    }
+    const platform::RenderStats& s = w.renderer->lastStats();
+    state.SetLabel(kViews[view]);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["render_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.counters["draw_calls"] = s.drawCalls + s.shadowDrawCalls + s.particleDrawCalls;
+    state.counters["particles"] = s.particles;
+    if (const char* dir = std::getenv("MP_BENCH_SHOTS")) {
+        w.engine->step();
+        std::string error;
+        w.renderer->readFramebuffer().savePng(
+            fs::path(dir) / (std::string("render_") + kViews[view] + ".png"), error);
+    }
+}
+BENCHMARK(BM_LevelFrameWindow)
+    ->ArgName("view")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace
 

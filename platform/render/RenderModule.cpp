@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -13,6 +14,17 @@
 #include "platform/render/UiRenderer.h"
 
 namespace platform {
+namespace {
+
+// CPU seconds this thread has run, for the cost of drawing (not wall time: waiting on the
+// driver does not count).
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
 
 RenderModule::RenderModule(Engine& engine)
     : assets_(std::make_shared<RenderAssets>(engine.contentDir())) {
@@ -74,6 +86,7 @@ void RenderModule::render(Engine& engine) {
     if (!ready_) {
         return;
     }
+    const double cpuStart = threadCpuSeconds();
     stats_ = RenderStats{};
     lastDrawnFrame_ = engine.time().frameCount();
     gpu_->setFrame(lastDrawnFrame_);
@@ -83,6 +96,7 @@ void RenderModule::render(Engine& engine) {
     scene_->render(engine, *gpu_, framebuffer_, stats_);
     ui_->draw(engine, *gpu_, framebuffer_, dt, stats_);
     ++framesDrawn_;
+    stats_.cpuMilliseconds = (threadCpuSeconds() - cpuStart) * 1000.0;
     // A GL error means a fault of ours or of the driver; say so once per kind, not every frame.
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
         if (reportedErrors_.insert(e).second) {

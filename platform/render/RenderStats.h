@@ -21,6 +21,9 @@ struct RenderStats {
     int uiElements = 0;
     /// Whether the whole window had to be cleared because no camera covered it.
     bool clearedScreen = false;
+    /// CPU time the drawing took on the calling thread, in milliseconds (GL calls included;
+    /// the driver's own threads are not counted).
+    double cpuMilliseconds = 0;
 };
 
 }  // namespace platform

@@ -9,8 +9,9 @@
 // what the rasteriser really holds (the offscreen driver never throttles, and without the finish
 // the frames only queue up). VIEW 0 is level1's briefing, 1 level1 in play, 2 the street: level1
 // with 40 model buildings, 10 cars, 6 walking gunmen, 2 burning wrecks and the rider on the bike,
-// in play with its interface. Counters: fps, and render_cpu_ms, the main thread's CPU time in
-// the render step (the target is at most 2 ms).
+// in play with its interface. PRESET is the quality preset drawn with (0 Low, 1 Medium, 2 High,
+// 3 Ultra). Counters: fps, and render_cpu_ms, the main thread's CPU time in the render step (the
+// target is at most 2 ms).
 //
 // For the numbers the game is held to, pin the run to two cores:
 //     taskset -c 0,1 env LP_NUM_THREADS=2 build/bench/render_bench
@@ -21,6 +22,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +35,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/GlHeaders.h"
+#include "platform/render/QualityPreset.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderModule.h"
 #include "platform/ui/Button.h"
 #include "platform/window/Window.h"
@@ -59,6 +63,14 @@ public:
 private:
     fs::path path_;
 };
+
+// CPU seconds of every thread of the process: the game's and the rasteriser's together, the
+// whole work of a frame whatever else runs on the machine.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 fs::path contentDir() {
     return fs::path(MP_SOURCE_DIR) / "content";
@@ -116,8 +128,7 @@ bool writeStreetScene(const fs::path& file, std::string& error) {
             z += k.width * 0.5f + 1.0f;
         }
     }
-    const char* cars[] = {"taxi.glb", "hatchback.glb", "van.glb", "gangster_car.glb",
-                          "taxi.glb"};
+    const char* cars[] = {"taxi.glb", "hatchback.glb", "van.glb", "gangster_car.glb", "taxi.glb"};
     json traffic = json::array();
     for (int i = 0; i < 10; ++i) {
         json c = model(cars[i % 5], vec3(i % 2 == 0 ? -2.4f : 2.4f, 0, 12.0f + 13.0f * i),
@@ -129,11 +140,11 @@ bool writeStreetScene(const fs::path& file, std::string& error) {
     json gunmen = json::array();
     for (int i = 0; i < 6; ++i) {
         const std::string file = i % 2 == 0 ? "gunman.glb" : "gunman_thug.glb";
-        json g = model(file, vec3(i % 2 == 0 ? -7.0f : 7.0f, 0, 8.0f + 9.0f * i),
-                       i % 2 == 0 ? 90 : -90,
-                       json::array({{{"type", "ClipAnimation"},
-                                     {"source", "model:" + file},
-                                     {"playAutomatically", clips[i % 3]}}}));
+        json g =
+            model(file, vec3(i % 2 == 0 ? -7.0f : 7.0f, 0, 8.0f + 9.0f * i), i % 2 == 0 ? 90 : -90,
+                  json::array({{{"type", "ClipAnimation"},
+                                {"source", "model:" + file},
+                                {"playAutomatically", clips[i % 3]}}}));
         g["name"] = "Gunman" + std::to_string(i);
         gunmen.push_back(g);
     }
@@ -145,14 +156,14 @@ bool writeStreetScene(const fs::path& file, std::string& error) {
         w["children"] = json::array({{{"template", "Fire"}, {"position", vec3(0, 0.8f, 0)}}});
         wrecks.push_back(w);
     }
-    json rider = {{"name", "Rider"},
-                  {"position", vec3(0, 0, 0)},
-                  {"children",
-                   json::array({model("motorbike.glb", vec3(0, 0, 0), 0),
-                                model("rider_1.glb", vec3(0, 0, 0), 0,
-                                      json::array({{{"type", "ClipAnimation"},
-                                                    {"source", "model:rider_1.glb"},
-                                                    {"playAutomatically", "ride"}}}))})}};
+    json rider = {
+        {"name", "Rider"},
+        {"position", vec3(0, 0, 0)},
+        {"children", json::array({model("motorbike.glb", vec3(0, 0, 0), 0),
+                                  model("rider_1.glb", vec3(0, 0, 0), 0,
+                                        json::array({{{"type", "ClipAnimation"},
+                                                      {"source", "model:rider_1.glb"},
+                                                      {"playAutomatically", "ride"}}}))})}};
     objects.push_back({{"name", "Street"},
                        {"children", json::array({{{"name", "Buildings"}, {"children", buildings}},
                                                  {{"name", "Traffic"}, {"children", traffic}},
@@ -295,12 +306,16 @@ BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 
 void BM_LevelFrameWindow(benchmark::State& state) {
     const int view = static_cast<int>(state.range(0));
+    const int preset = static_cast<int>(state.range(1));
     static const char* const kViews[] = {"briefing", "play", "street"};
     LevelWindow w({1280, 720}, false, view == 2 ? "street" : "level1");
     if (!w.error.empty()) {
         state.SkipWithError(w.error.c_str());
         return;
     }
+    platform::QualitySettings::choose(w.engine->prefs(), preset);
+    const std::string name =
+        std::string(kViews[view]) + " " + platform::QualityPreset::at(preset).name;
     // Into the level as a player gets there: the briefing shows, then Play is pressed. The
     // frames before the timing take the uploads, the first shadow map and the effects' first
     // particles.
@@ -314,28 +329,36 @@ void BM_LevelFrameWindow(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) {
         w.frame();
     }
+    if (const char* dir = std::getenv("MP_BENCH_SHOTS")) {
+        // Always the same frame of the level, so pictures from two builds can be compared.
+        w.engine->step();
+        std::string error;
+        w.renderer->readFramebuffer().savePng(fs::path(dir) / ("render_" + name + ".png"), error);
+        w.window->swap();
+    }
     double cpu = 0;
+    const double processStart = processCpuSeconds();
     for (auto _ : state) {
         w.frame();
         cpu += w.renderer->lastStats().cpuMilliseconds;
     }
+    const double processCpu = processCpuSeconds() - processStart;
     const platform::RenderStats& s = w.renderer->lastStats();
-    state.SetLabel(kViews[view]);
+    state.SetLabel(name);
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["render_cpu_ms"] = cpu / static_cast<double>(state.iterations());
-    state.counters["draw_calls"] = s.drawCalls + s.shadowDrawCalls + s.particleDrawCalls;
+    state.counters["all_cpu_ms"] = processCpu * 1000 / static_cast<double>(state.iterations());
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["shadow_calls"] = s.shadowDrawCalls;
+    state.counters["instances"] = s.instances;
+    state.counters["triangles"] = s.triangles;
+    state.counters["shadow_triangles"] = s.shadowTriangles;
     state.counters["particles"] = s.particles;
-    if (const char* dir = std::getenv("MP_BENCH_SHOTS")) {
-        w.engine->step();
-        std::string error;
-        w.renderer->readFramebuffer().savePng(
-            fs::path(dir) / (std::string("render_") + kViews[view] + ".png"), error);
-    }
 }
 BENCHMARK(BM_LevelFrameWindow)
-    ->ArgName("view")
-    ->DenseRange(0, 2)
+    ->ArgNames({"view", "preset"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

@@ -6,15 +6,24 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/fx/EffectsModule.h"
 #include "platform/render/GlHeaders.h"
 #include "platform/render/GpuResources.h"
+#include "platform/render/QualityChooser.h"
+#include "platform/render/QualityPreset.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/UiRenderer.h"
+#include "platform/store/Prefs.h"
 
 namespace platform {
 namespace {
+
+// Frames after a scene change that the automatic quality choice does not time: they carry the
+// new scene's uploads and shader builds.
+constexpr int kLoadSettleFrames = 10;
 
 // CPU seconds this thread has run, for the cost of drawing (not wall time: waiting on the
 // driver does not count).
@@ -80,12 +89,73 @@ void RenderModule::shutdownGraphics() {
     scene_.reset();
     gpu_.reset();
     ready_ = false;
+    quality_ = -1;
+    chooser_.reset();
+}
+
+glm::ivec2 RenderModule::sceneSize() const {
+    return scene_ ? scene_->sceneSize() : glm::ivec2(0);
+}
+
+void RenderModule::beginFrame(Engine& engine) {
+    // Before the frame's updates, so that the effects emit at the density of the preset that
+    // draws them.
+    applyQuality(engine);
+}
+
+void RenderModule::applyQuality(Engine& engine) {
+    if (!ready_) {
+        return;
+    }
+    const Prefs& prefs = engine.prefs();
+    int preset = QualitySettings::preset(prefs);
+    if (QualitySettings::automatic(prefs) && QualitySettings::storedPreset(prefs) < 0) {
+        if (!chooser_) {
+            chooser_ =
+                std::make_unique<QualityChooser>(QualityPreset::kDefault, QualityPreset::kCount);
+        }
+        preset = chooser_->preset();
+    } else {
+        chooser_.reset();
+    }
+    if (preset == quality_) {
+        return;
+    }
+    quality_ = preset;
+    const QualityPreset& q = QualityPreset::at(preset);
+    SceneRenderer::Options o{q.renderScale, q.shadowResolution, q.drawDistance};
+    scene_->setOptions(o);
+    if (EffectsModule* fx = engine.module<EffectsModule>()) {
+        fx->setDensity(q.effectDensity);
+    }
+}
+
+void RenderModule::timeFrame(Engine& engine) {
+    if (!chooser_) {
+        return;
+    }
+    // Frames of play: the world drawn into the window while the game runs, a little after the
+    // scene came. Menus, pauses and loading screens say nothing about the level's cost.
+    if (!scene_->drewWorld() || !engine.time().running() || framesSinceLoad_ <= kLoadSettleFrames) {
+        return;
+    }
+    if (chooser_->addFrame(engine.time().unscaledDeltaTime()) && chooser_->decided()) {
+        const QualityPreset& q = QualityPreset::at(chooser_->preset());
+        QualitySettings::storeAutomaticChoice(engine.prefs(), chooser_->preset());
+        Log::info(std::string("RENDER: drawing quality \"") + q.name +
+                  "\" chosen from the frame rate in play");
+        return;
+    }
+    // The offscreen driver (and some others) would queue frames without waiting for them:
+    // finishing each one makes its time the real cost of drawing it.
+    glFinish();
 }
 
 void RenderModule::render(Engine& engine) {
     if (!ready_) {
         return;
     }
+    applyQuality(engine);
     const double cpuStart = threadCpuSeconds();
     stats_ = RenderStats{};
     lastDrawnFrame_ = engine.time().frameCount();
@@ -96,7 +166,9 @@ void RenderModule::render(Engine& engine) {
     scene_->render(engine, *gpu_, framebuffer_, stats_);
     ui_->draw(engine, *gpu_, framebuffer_, dt, stats_);
     ++framesDrawn_;
+    ++framesSinceLoad_;
     stats_.cpuMilliseconds = (threadCpuSeconds() - cpuStart) * 1000.0;
+    timeFrame(engine);
     // A GL error means a fault of ours or of the driver; say so once per kind, not every frame.
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
         if (reportedErrors_.insert(e).second) {
@@ -108,6 +180,7 @@ void RenderModule::render(Engine& engine) {
 }
 
 void RenderModule::sceneLoaded(Engine& engine) {
+    framesSinceLoad_ = 0;
     if (!ready_) {
         assets_->clearDecoded();
         return;

@@ -15,6 +15,7 @@ namespace platform {
 
 class Engine;
 class GpuResources;
+class QualityChooser;
 class RenderAssets;
 class SceneRenderer;
 class UiRenderer;
@@ -23,6 +24,12 @@ class UiRenderer;
 /// depth order, then the interface. Components only hold data; this module uploads meshes and
 /// textures on first use, and decodes the models and textures of a scene that is being prepared
 /// on the loading thread, so a scene change does not stall the window.
+///
+/// How much it draws follows the quality preset in the progress store (QualitySettings): the
+/// render scale, the shadow map, the draw distance and the effects' density. While the game is
+/// to choose the preset itself and has not yet, the first frames of play are timed (each one
+/// finished, so the times are what the machine really holds) and a QualityChooser settles on
+/// the highest preset that keeps 60 frames a second; the choice is then stored.
 ///
 /// The window owns the GL context: it calls initGraphics() once the context is current and
 /// shutdownGraphics() before destroying it. Without graphics, render() does nothing.
@@ -54,10 +61,24 @@ public:
     RenderAssets& assets() { return *assets_; }
     GpuResources* gpu() { return gpu_.get(); }
 
+    /// The preset drawn with now: the stored one, or the one being tried while the automatic
+    /// choice measures (QualityPreset::all() index); -1 before the first frame.
+    int qualityPreset() const { return quality_; }
+    /// Whether the automatic choice is timing frames now.
+    bool measuringQuality() const { return chooser_ != nullptr; }
+    /// The size the 3D view was drawn at in the last frame (the window's, times the render
+    /// scale).
+    glm::ivec2 sceneSize() const;
+
+    void beginFrame(Engine& engine) override;
     void render(Engine& engine) override;
     void sceneLoaded(Engine& engine) override;
 
 private:
+    void applyQuality(Engine& engine);
+    /// Feeds the automatic choice with the frame just drawn, if it was a frame of play.
+    void timeFrame(Engine& engine);
+
     std::shared_ptr<RenderAssets> assets_;
     std::unique_ptr<GpuResources> gpu_;
     std::unique_ptr<SceneRenderer> scene_;
@@ -71,6 +92,10 @@ private:
     std::uint64_t lastDrawnFrame_ = 0;
     double lastUnscaled_ = -1;
     std::set<unsigned> reportedErrors_;
+    std::unique_ptr<QualityChooser> chooser_;
+    int quality_ = -1;
+    /// Frames drawn since the scene last changed (the first ones carry the change's uploads).
+    int framesSinceLoad_ = 0;
 };
 
 }  // namespace platform

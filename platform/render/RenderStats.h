@@ -13,7 +13,14 @@ struct RenderStats {
     /// Object parts left out because they were outside a camera's view.
     int culled = 0;
     int shadowDrawCalls = 0;
+    /// Parts in the shadow map, drawn this frame or kept from before.
     int shadowCasters = 0;
+    /// Whether the kept shadows of what stands still were drawn again this frame.
+    int shadowMapsDrawn = 0;
+    /// Triangles sent to be drawn, by the camera passes and by the shadow pass (before the
+    /// faces turned away are dropped).
+    int triangles = 0;
+    int shadowTriangles = 0;
     /// Instanced draw calls of particles, and the particles they drew, over every camera.
     int particleDrawCalls = 0;
     int particles = 0;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+
+namespace platform {
+
+/// One step of how much the renderer draws, from the cheapest (a small phone) to the richest.
+/// The player picks one in the settings, or the game picks the highest one this machine holds
+/// at the target frame rate (QualityChooser), and the pick is kept (QualitySettings).
+struct QualityPreset {
+    const char* name;
+    /// The 3D view's resolution as a share of the window's, per side; the interface is always
+    /// drawn at the window's own.
+    float renderScale;
+    /// The sun's shadow map size at most; 0: no shadows.
+    int shadowResolution;
+    /// Objects farther than this (metres) are not drawn; 0: as far as the camera sees.
+    float drawDistance;
+    /// Scales the particles the effects emit (EffectsModule::setDensity).
+    float effectDensity;
+
+    static constexpr int kCount = 4;
+    /// What a game draws with until a choice is made.
+    static constexpr int kDefault = 2;
+
+    /// Every preset, the cheapest first: Low, Medium, High, Ultra.
+    static const std::array<QualityPreset, kCount>& all();
+    /// The preset at `index`, clamped into range.
+    static const QualityPreset& at(int index);
+};
+
+}  // namespace platform

@@ -17,7 +17,13 @@ Checkpoint CheckpointRecorder::record(const StateSnapshot& now) {
             k.parts = e.parts;
             k.seen = pass_;
             known_.emplace(e.handle, std::move(k));
-            c.appeared.push_back(StateSnapshot::digest16(e.hash));
+            Checkpoint::Appeared a;
+            a.digest = StateSnapshot::digest16(e.hash);
+            a.parts.reserve(e.parts.size());
+            for (std::uint64_t p : e.parts) {
+                a.parts.push_back(StateSnapshot::digest16(p));
+            }
+            c.appeared.push_back(std::move(a));
             continue;
         }
         Known& k = it->second;

@@ -38,23 +38,17 @@ std::optional<std::string> CheckpointVerifier::check(const Checkpoint& recorded,
             live.push_back(&e);
             continue;
         }
-        const std::uint16_t digest = StateSnapshot::digest16(e.hash);
-        if (fresh >= recorded.appeared.size()) {
-            note(e.object ? "object \"" + now.entityName(e) +
-                                "\" is in the replay but not in the recording"
-                          : std::string("the globals are missing from the recording"));
-        } else if (recorded.appeared[fresh] != digest) {
-            note(e.object ? "object \"" + now.entityName(e) +
-                                "\" differs from the recording's when it appears"
-                          : std::string("the globals differ"));
-        }
         Known k;
         k.handle = e.handle;
         k.name = now.entityName(e);
-        k.expected = fresh < recorded.appeared.size() ? recorded.appeared[fresh] : digest;
-        k.baseline.reserve(e.parts.size());
-        for (std::uint64_t p : e.parts) {
-            k.baseline.push_back(StateSnapshot::digest16(p));
+        if (fresh < recorded.appeared.size()) {
+            k.expected = recorded.appeared[fresh].digest;
+            k.parts = recorded.appeared[fresh].parts;
+            live.push_back(&e);
+        } else {
+            note(e.object ? "object \"" + now.entityName(e) +
+                                "\" is in the replay but not in the recording"
+                          : std::string("the globals are missing from the recording"));
         }
         k.seen = pass_;
         const std::uint32_t id = nextId_++;
@@ -113,7 +107,10 @@ std::optional<std::string> CheckpointVerifier::check(const Checkpoint& recorded,
         }
         it->second.expected = ch.digest;
         for (const auto& [part, digest] : ch.parts) {
-            it->second.recordedParts[part] = digest;
+            if (part >= it->second.parts.size()) {
+                it->second.parts.resize(part + 1);
+            }
+            it->second.parts[part] = digest;
         }
     }
 
@@ -128,15 +125,8 @@ std::optional<std::string> CheckpointVerifier::check(const Checkpoint& recorded,
         if (StateSnapshot::digest16(e->hash) == k.expected) {
             continue;
         }
-        for (std::size_t i = 0; i < e->parts.size(); ++i) {
-            std::optional<std::uint16_t> want;
-            if (auto p = k.recordedParts.find(static_cast<std::uint32_t>(i));
-                p != k.recordedParts.end()) {
-                want = p->second;
-            } else if (i < k.baseline.size()) {
-                want = k.baseline[i];
-            }
-            if (want && *want != StateSnapshot::digest16(e->parts[i])) {
+        for (std::size_t i = 0; i < e->parts.size() && i < k.parts.size(); ++i) {
+            if (k.parts[i] != StateSnapshot::digest16(e->parts[i])) {
                 return differs(now, *e, i);
             }
         }

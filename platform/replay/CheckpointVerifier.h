@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -14,9 +13,8 @@ namespace platform {
 
 /// The replay's side of the checkpoints: follows the recording's table of objects and digests
 /// and compares it with the replay's own state. When the state hashes differ it names the first
-/// object (in the world's order) whose digest differs, and the part of it that does: what a
-/// part last read in the recording, or, for a part the recording never reported changing, what
-/// it read in the replay when the object appeared (when the object's digest then matched).
+/// object (in the world's order) whose digest differs, and the first part of it whose digest
+/// differs from what that part last read in the recording.
 class CheckpointVerifier {
 public:
     /// Nothing when `now` matches `recorded`; otherwise what differs, as "object \"Player\"
@@ -33,8 +31,7 @@ private:
         Handle handle;
         std::string name;
         std::uint16_t expected = 0;
-        std::map<std::uint32_t, std::uint16_t> recordedParts;
-        std::vector<std::uint16_t> baseline;
+        std::vector<std::uint16_t> parts;
         std::uint64_t seen = 0;
     };
 

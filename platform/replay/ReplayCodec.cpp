@@ -371,8 +371,12 @@ bool ReplayCodec::readFrame(ByteReader& in, ReplayFrame& f) {
 void ReplayCodec::writeCheckpoint(ByteWriter& out, const Checkpoint& c) {
     out.u64(c.stateHash);
     out.varint(c.appeared.size());
-    for (std::uint16_t d : c.appeared) {
-        out.u16(d);
+    for (const Checkpoint::Appeared& a : c.appeared) {
+        out.u16(a.digest);
+        out.varint(a.parts.size());
+        for (std::uint16_t d : a.parts) {
+            out.u16(d);
+        }
     }
     out.varint(c.gone.size());
     std::uint32_t last = 0;
@@ -401,7 +405,13 @@ bool ReplayCodec::readCheckpoint(ByteReader& in, Checkpoint& c) {
     c.stateHash = in.u64();
     std::uint64_t n = in.count(kMaxItems);
     for (std::uint64_t i = 0; i < n && in.ok(); ++i) {
-        c.appeared.push_back(in.u16());
+        Checkpoint::Appeared a;
+        a.digest = in.u16();
+        std::uint64_t parts = in.count(kMaxParts);
+        for (std::uint64_t k = 0; k < parts && in.ok(); ++k) {
+            a.parts.push_back(in.u16());
+        }
+        c.appeared.push_back(std::move(a));
     }
     n = in.count(kMaxItems);
     std::uint64_t id = 0;

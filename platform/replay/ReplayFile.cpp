@@ -1,5 +1,6 @@
 #include "platform/replay/ReplayFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -41,6 +42,45 @@ std::vector<std::uint8_t> ReplayFile::section(std::uint8_t kind,
     crc = Crc32::of(payload.data(), payload.size(), crc);
     w.u32(crc);
     return std::move(w.bytes());
+}
+
+std::vector<std::uint8_t> ReplayFile::serialize() const {
+    std::vector<std::uint8_t> out = preamble();
+    auto append = [&out](const std::vector<std::uint8_t>& bytes) {
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    };
+    ByteWriter head;
+    ReplayCodec::writeHeader(head, header);
+    append(section(replay_format::kHeader, head.bytes()));
+    ReplayCodec codec(header.frameStep);
+    for (std::size_t first = 0; first < frames.size(); first += replay_format::kFramesPerBlock) {
+        const std::size_t count =
+            std::min<std::size_t>(replay_format::kFramesPerBlock, frames.size() - first);
+        ByteWriter block;
+        block.varint(first + 1);
+        block.varint(count);
+        for (std::size_t i = first; i < first + count; ++i) {
+            codec.writeFrame(block, frames[i]);
+        }
+        append(section(replay_format::kFrames, block.bytes()));
+    }
+    ByteWriter tail;
+    ReplayCodec::writeEnd(tail, end);
+    append(section(replay_format::kEnd, tail.bytes()));
+    return out;
+}
+
+bool ReplayFile::write(const std::filesystem::path& file, std::string& error) const {
+    const std::vector<std::uint8_t> bytes = serialize();
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
 }
 
 bool ReplayFile::read(const std::filesystem::path& file, ReplayFile& out, std::string& error) {

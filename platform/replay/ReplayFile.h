@@ -25,6 +25,10 @@ public:
     static bool parse(const std::vector<std::uint8_t>& bytes, const std::string& shownName,
                       ReplayFile& out, std::string& error);
 
+    /// The whole file as bytes, frames in blocks as a recording writes them.
+    std::vector<std::uint8_t> serialize() const;
+    bool write(const std::filesystem::path& file, std::string& error) const;
+
     /// The magic and version that begin every file.
     static std::vector<std::uint8_t> preamble();
     /// One section as it goes into the file: kind, length, payload, checksum.

@@ -75,10 +75,14 @@ struct Checkpoint {
         /// Parts that changed since the last checkpoint: part index and its digest.
         std::vector<std::pair<std::uint32_t, std::uint16_t>> parts;
     };
+    struct Appeared {
+        std::uint16_t digest = 0;
+        std::vector<std::uint16_t> parts;
+    };
     std::uint64_t stateHash = 0;
-    /// Digests of the objects seen for the first time, in the order they were met; they take
-    /// the next ids.
-    std::vector<std::uint16_t> appeared;
+    /// Objects seen for the first time, in the order they were met (they take the next ids):
+    /// their digest and the digest of each of their parts.
+    std::vector<Appeared> appeared;
     /// Ids of objects that are gone, ascending.
     std::vector<std::uint32_t> gone;
     /// Objects that changed, ascending by id.

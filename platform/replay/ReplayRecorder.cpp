@@ -122,7 +122,8 @@ void ReplayRecorder::endFrame(Engine& engine) {
         sceneIndex_ = index;
         frame_.scene.emplace(name, index);
     }
-    if (frameCount_ % header_.checkpointInterval == 0) {
+    // The first frame too: a scene's starting state is then known part by part.
+    if (frameCount_ == 1 || frameCount_ % header_.checkpointInterval == 0) {
         frame_.checkpoint = checkpoints_.record(StateSnapshot::take(engine));
     }
     codec_.writeFrame(block_, frame_);

@@ -45,7 +45,7 @@ StateSnapshot StateSnapshot::take(Engine& engine) {
             prefs.text(key).i64(value);
         }
         g.parts.push_back(prefs.digest());
-        s.globalNames_.push_back("the prefs");
+        s.globalNames_.push_back("a prefs value");
         std::vector<std::pair<std::string, const FieldDesc*>> statics;
         for (const TypeDesc* t : TypeRegistry::instance().types()) {
             for (const FieldDesc& f : t->ownStatics()) {

@@ -1,0 +1,80 @@
+#include "ReplayTestSupport.h"
+
+#include <mutex>
+
+#include "app/GameTypes.h"
+#include "platform/Platform.h"
+#include "platform/replay/ReplayFile.h"
+#include "platform/replay/ReplayPlayer.h"
+
+namespace test {
+
+int ReplayDrifter::wobbleAfterFrame = -1;
+
+std::filesystem::path replayContent() {
+    return std::filesystem::path(MP_TEST_SCENES) / "replay";
+}
+
+void ReplayDrifter::describe(platform::TypeInfo<ReplayDrifter>& t) {
+    t.field("speed", &ReplayDrifter::speed)
+        .field("loadBackAfter", &ReplayDrifter::loadBackAfter)
+        .field("progress", &ReplayDrifter::progress)
+        .operation("Go", &ReplayDrifter::Go);
+}
+
+void ReplayDrifter::update() {
+    platform::Engine& e = engine();
+    glm::vec3 p = node().localPosition();
+    p.x += speed * e.time().deltaTime();
+    if (wobbleAfterFrame >= 0 && e.time().frameCount() > static_cast<std::uint64_t>(wobbleAfterFrame)) {
+        p.x += 0.001f;
+    }
+    node().setLocalPosition(p);
+    ++frames_;
+    if (loadBackAfter > 0 && frames_ == loadBackAfter) {
+        load_ = e.scenes().loadSceneAsync(std::string_view("drift"));
+    }
+    if (load_) {
+        progress = load_->progress();
+    }
+}
+
+void ReplayDrifter::Go() {
+    engine().scenes().loadScene(std::string_view("drift2"));
+}
+
+std::unique_ptr<platform::Engine> replayEngine(const std::filesystem::path& dataDir,
+                                               bool headless) {
+    platform::registerPlatformTypes();
+    game::registerGameTypes();
+    static std::once_flag once;
+    std::call_once(once, [] { platform::TypeRegistry::instance().add<ReplayDrifter>("ReplayDrifter"); });
+    platform::EngineOptions options;
+    options.contentDir = replayContent();
+    options.dataDir = dataDir;
+    options.headless = headless;
+    options.logToFile = false;
+    return std::make_unique<platform::Engine>(options);
+}
+
+std::optional<std::string> replayHeadless(const std::filesystem::path& path, std::string& error) {
+    platform::ReplayFile file;
+    if (!platform::ReplayFile::read(path, file, error) ||
+        !platform::ReplayPlayer::admit(file, replayContent(), error)) {
+        return std::nullopt;
+    }
+    TempDir data;
+    auto engine = replayEngine(data.path());
+    platform::ReplayPlayer player(*engine, file, true);
+    if (!player.restore(error)) {
+        return std::nullopt;
+    }
+    platform::installPlatformModules(*engine);
+    if (!player.loadStart(error)) {
+        return std::nullopt;
+    }
+    player.playFrames();
+    return player.finish();
+}
+
+}  // namespace test

@@ -4,9 +4,6 @@
 // replays as well.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "ReplayTestSupport.h"
 #include "platform/Platform.h"
 #include "platform/replay/ReplayFile.h"
@@ -19,57 +16,9 @@ namespace {
 using platform::ReplayFile;
 using platform::ReplayRecorder;
 
-struct Ride {
-    std::filesystem::path file;
-    std::uint64_t frames = 0;
-};
-
-// 200 frames in the first scene, a click on Go, ten frames in the second, a background load
-// back to the first (made slow on purpose: the replay's will be quick), 30 frames more.
-Ride recordRide(const std::filesystem::path& folder, bool slowLoad = true) {
-    Ride ride;
-    ride.file = folder / "ride.mpreplay";
-    test::TempDir data;
-    auto engine = test::replayEngine(data.path());
-    engine->prefs().setInt("CashPref", 1234);
-    ReplayRecorder::Options options;
-    options.file = ride.file;
-    options.startScene = "drift";
-    std::string error;
-    ReplayRecorder* recorder = ReplayRecorder::start(*engine, options, error);
-    EXPECT_NE(recorder, nullptr) << error;
-    platform::installPlatformModules(*engine);
-    if (slowLoad) {
-        engine->scenes().addPrepareHook([](platform::PreparedScene&, std::any&, std::string&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            return true;
-        });
-    }
-    EXPECT_TRUE(engine->scenes().loadNow("drift", error)) << error;
-    for (int i = 0; i < 200; ++i) {
-        engine->step();
-    }
-    EXPECT_TRUE(engine->module<platform::UiModule>()->press("Canvas/Go", error)) << error;
-    for (int i = 0; i < 2000 && engine->scenes().currentName() != "drift2"; ++i) {
-        engine->step();
-    }
-    EXPECT_EQ(engine->scenes().currentName(), "drift2");
-    for (int i = 0; i < 2000 && engine->scenes().currentName() != "drift"; ++i) {
-        engine->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(engine->scenes().currentName(), "drift");
-    for (int i = 0; i < 30; ++i) {
-        engine->step();
-    }
-    EXPECT_TRUE(recorder->finish(error)) << error;
-    ride.frames = recorder->frames();
-    return ride;
-}
-
 TEST(Replay, ARideAcrossSceneChangesReplaysToTheSameState) {
     test::TempDir folder;
-    Ride ride = recordRide(folder.path());
+    test::Ride ride = test::recordRide(folder.path());
     ReplayFile file;
     std::string error;
     ASSERT_TRUE(ReplayFile::read(ride.file, file, error)) << error;
@@ -98,7 +47,7 @@ TEST(Replay, ARideAcrossSceneChangesReplaysToTheSameState) {
 
 TEST(Replay, AReplayThatGoesItsOwnWayNamesTheFirstFrameAndObject) {
     test::TempDir folder;
-    Ride ride = recordRide(folder.path(), false);
+    test::Ride ride = test::recordRide(folder.path(), false);
     test::ReplayDrifter::wobbleAfterFrame = 100;
     std::string error;
     auto difference = test::replayHeadless(ride.file, error);

@@ -1,11 +1,18 @@
 #include "ReplayTestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "app/GameTypes.h"
 #include "platform/Platform.h"
 #include "platform/replay/ReplayFile.h"
 #include "platform/replay/ReplayPlayer.h"
+#include "platform/replay/ReplayRecorder.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/UiModule.h"
 
 namespace test {
 
@@ -75,6 +82,49 @@ std::optional<std::string> replayHeadless(const std::filesystem::path& path, std
     }
     player.playFrames();
     return player.finish();
+}
+
+// 200 frames in the first scene, a click on Go, ten frames in the second, a background load
+// back to the first (made slow on purpose: the replay's will be quick), 30 frames more.
+Ride recordRide(const std::filesystem::path& folder, bool slowLoad) {
+    Ride ride;
+    ride.file = folder / "ride.mpreplay";
+    TempDir data;
+    auto engine = replayEngine(data.path());
+    engine->prefs().setInt("CashPref", 1234);
+    platform::ReplayRecorder::Options options;
+    options.file = ride.file;
+    options.startScene = "drift";
+    std::string error;
+    platform::ReplayRecorder* recorder = platform::ReplayRecorder::start(*engine, options, error);
+    EXPECT_NE(recorder, nullptr) << error;
+    platform::installPlatformModules(*engine);
+    if (slowLoad) {
+        engine->scenes().addPrepareHook([](platform::PreparedScene&, std::any&, std::string&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            return true;
+        });
+    }
+    EXPECT_TRUE(engine->scenes().loadNow("drift", error)) << error;
+    for (int i = 0; i < 200; ++i) {
+        engine->step();
+    }
+    EXPECT_TRUE(engine->module<platform::UiModule>()->press("Canvas/Go", error)) << error;
+    for (int i = 0; i < 2000 && engine->scenes().currentName() != "drift2"; ++i) {
+        engine->step();
+    }
+    EXPECT_EQ(engine->scenes().currentName(), "drift2");
+    for (int i = 0; i < 2000 && engine->scenes().currentName() != "drift"; ++i) {
+        engine->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(engine->scenes().currentName(), "drift");
+    for (int i = 0; i < 30; ++i) {
+        engine->step();
+    }
+    EXPECT_TRUE(recorder->finish(error)) << error;
+    ride.frames = recorder->frames();
+    return ride;
 }
 
 }  // namespace test

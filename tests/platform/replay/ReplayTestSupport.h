@@ -53,6 +53,16 @@ public:
 std::unique_ptr<platform::Engine> replayEngine(const std::filesystem::path& dataDir,
                                                bool headless = true);
 
+struct Ride {
+    std::filesystem::path file;
+    std::uint64_t frames = 0;
+};
+
+/// Records, into `folder`/ride.mpreplay, 200 frames in the first scene, a click on Go, ten
+/// frames in the second, a background load back to the first (made slow on purpose with
+/// `slowLoad`: a replay's is quick) and 30 frames more.
+Ride recordRide(const std::filesystem::path& folder, bool slowLoad = true);
+
 /// Plays `file` on a fresh headless engine; the difference found, or nothing when it matched.
 /// `error` is set (and nothing returned) when the file is refused.
 std::optional<std::string> replayHeadless(const std::filesystem::path& file, std::string& error);

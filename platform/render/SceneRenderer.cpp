@@ -223,8 +223,8 @@ void SceneRenderer::gather(Engine& engine, GpuResources& gpu, Frame& frame) {
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 }
 
-void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
-                           RenderStats& stats, const std::optional<ViewPose>& pose) {
+void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen, RenderStats& stats,
+                           const std::optional<ViewPose>& pose) {
     if (screen.x <= 0 || screen.y <= 0) {
         return;
     }

@@ -72,7 +72,8 @@ std::optional<std::string> CheckpointVerifier::check(const Checkpoint& recorded,
     if (goneHere != recorded.gone) {
         for (std::uint32_t id : goneHere) {
             if (!std::binary_search(recorded.gone.begin(), recorded.gone.end(), id)) {
-                note("object \"" + known_[id].name + "\" is gone in the replay but not in the "
+                note("object \"" + known_[id].name +
+                     "\" is gone in the replay but not in the "
                      "recording");
                 break;
             }

@@ -122,8 +122,8 @@ bool ReplayCodec::readString(ByteReader& in, std::string& s) {
 void ReplayCodec::writeCoordinate(ByteWriter& out, float v) {
     if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < kWholeLimit &&
         !(v == 0 && std::signbit(v))) {
-        out.varint(static_cast<std::uint64_t>(
-                       (static_cast<std::int64_t>(v) << 1) ^ (static_cast<std::int64_t>(v) >> 63))
+        out.varint(static_cast<std::uint64_t>((static_cast<std::int64_t>(v) << 1) ^
+                                              (static_cast<std::int64_t>(v) >> 63))
                    << 1);
         return;
     }
@@ -204,8 +204,8 @@ void ReplayCodec::writeFrame(ByteWriter& out, const ReplayFrame& f) {
                     break;
                 }
                 case InputEvent::Kind::Stick:
-                    out.u8(static_cast<std::uint8_t>(
-                        kind | (e.stick == GamepadStick::Right ? 8 : 0)));
+                    out.u8(
+                        static_cast<std::uint8_t>(kind | (e.stick == GamepadStick::Right ? 8 : 0)));
                     writeCoordinate(out, e.position.x);
                     writeCoordinate(out, e.position.y);
                     break;

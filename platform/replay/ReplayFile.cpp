@@ -155,8 +155,8 @@ bool ReplayFile::parse(const std::vector<std::uint8_t>& bytes, const std::string
                                       ? std::string("its end")
                                       : "the frames after frame " + std::to_string(nextFrame - 1);
         if (crc != stored) {
-            error = shown + " is damaged: " + where + " fail" + (haveHeader && kind != replay_format::kEnd ? "" : "s") +
-                    " the checksum";
+            error = shown + " is damaged: " + where + " fail" +
+                    (haveHeader && kind != replay_format::kEnd ? "" : "s") + " the checksum";
             return false;
         }
         ByteReader in(body, size);

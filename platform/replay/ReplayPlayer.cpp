@@ -27,8 +27,8 @@ bool ReplayPlayer::admit(const ReplayFile& file, const std::filesystem::path& co
     const ReplayHeader& h = file.header;
     if (h.buildBinary != build.binary) {
         error = "it was recorded by another build (" + h.buildLabel + ", binary " +
-                hex(h.buildBinary) + "; this is " + build.label + ", binary " +
-                hex(build.binary) + "), and replays play only on the build that made them";
+                hex(h.buildBinary) + "; this is " + build.label + ", binary " + hex(build.binary) +
+                "), and replays play only on the build that made them";
         return false;
     }
     ContentFingerprint content;
@@ -37,9 +37,8 @@ bool ReplayPlayer::admit(const ReplayFile& file, const std::filesystem::path& co
     }
     if (content.hash != h.contentHash) {
         error = "it was recorded on other content (" + std::to_string(h.contentFiles) +
-                " files, fingerprint " + hex(h.contentHash) + "; " + contentDir.string() +
-                " has " + std::to_string(content.files) + " files, fingerprint " +
-                hex(content.hash) + ")";
+                " files, fingerprint " + hex(h.contentHash) + "; " + contentDir.string() + " has " +
+                std::to_string(content.files) + " files, fingerprint " + hex(content.hash) + ")";
         return false;
     }
     return true;

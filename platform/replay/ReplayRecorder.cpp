@@ -13,8 +13,7 @@
 
 namespace platform {
 
-ReplayRecorder* ReplayRecorder::start(Engine& engine, const Options& options,
-                                      std::string& error) {
+ReplayRecorder* ReplayRecorder::start(Engine& engine, const Options& options, std::string& error) {
     if (!engine.modules().empty()) {
         error = "the recorder must be the engine's first module";
         return nullptr;

@@ -72,8 +72,7 @@ private:
 
     void closeBlock();
     std::vector<std::uint8_t> openBlockSection() const;
-    std::vector<std::uint8_t> endSection(CheckpointRecorder& checkpoints,
-                                         std::uint64_t watchFrom);
+    std::vector<std::uint8_t> endSection(CheckpointRecorder& checkpoints, std::uint64_t watchFrom);
     bool writeOut(const std::vector<std::uint8_t>& bytes);
 
     Engine& engine_;

@@ -27,8 +27,8 @@ std::string describe(const InputEvent& e) {
         case InputEvent::Kind::Key:
             return "key " + std::string(keyName(e.key)) + (e.down ? " down" : " up");
         case InputEvent::Kind::Touch:
-            return "touch " + std::to_string(e.id) + " " +
-                   phases[static_cast<int>(e.phase) % 5] + " at " + point(e.position);
+            return "touch " + std::to_string(e.id) + " " + phases[static_cast<int>(e.phase) % 5] +
+                   " at " + point(e.position);
         case InputEvent::Kind::Pointer:
             return "pointer at " + point(e.position) +
                    (!e.button ? "" : (*e.button ? ", button down" : ", button up"));

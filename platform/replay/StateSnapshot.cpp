@@ -35,10 +35,8 @@ StateSnapshot StateSnapshot::take(Engine& engine) {
                               .i64(engine.scenes().currentBuildIndex())
                               .digest());
         s.globalNames_.push_back("the scene");
-        g.parts.push_back(StableHash()
-                              .f64(engine.time().timeAsDouble())
-                              .f32(engine.time().timeScale())
-                              .digest());
+        g.parts.push_back(
+            StableHash().f64(engine.time().timeAsDouble()).f32(engine.time().timeScale()).digest());
         s.globalNames_.push_back("the game time");
         StableHash prefs;
         for (const auto& [key, value] : engine.prefs().all()) {
@@ -55,7 +53,8 @@ StateSnapshot StateSnapshot::take(Engine& engine) {
         std::sort(statics.begin(), statics.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [name, f] : statics) {
-            g.parts.push_back(StableHash().text(name).text(f->codec->toText(f->address(nullptr))).digest());
+            g.parts.push_back(
+                StableHash().text(name).text(f->codec->toText(f->address(nullptr))).digest());
             s.globalNames_.push_back("the static " + name);
         }
         s.entities_.push_back(std::move(g));
@@ -86,8 +85,11 @@ StateSnapshot StateSnapshot::take(Engine& engine) {
                               .f32(n.localRotation().z)
                               .f32(n.localRotation().w)
                               .digest());
-        e.parts.push_back(
-            StableHash().f32(n.localScale().x).f32(n.localScale().y).f32(n.localScale().z).digest());
+        e.parts.push_back(StableHash()
+                              .f32(n.localScale().x)
+                              .f32(n.localScale().y)
+                              .f32(n.localScale().z)
+                              .digest());
         for (const auto& c : o.components()) {
             e.parts.push_back(fieldsHash(*c));
         }

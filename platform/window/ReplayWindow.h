@@ -75,7 +75,7 @@ private:
     bool closed_ = false;
     bool dragging_ = false;
     bool audioPaused_ = false;
-    double due_ = 0;        // when the shown frame's time is up (performance-counter seconds)
+    double due_ = 0;  // when the shown frame's time is up (performance-counter seconds)
     double lastPump_ = 0;
     std::string lastTitle_;
 };

@@ -117,7 +117,7 @@ std::string Window::glDescription() const {
 }
 
 WindowEvents Window::pumpEvents(Input& input,
-                               const std::function<void(const SDL_Event&)>& observer) {
+                                const std::function<void(const SDL_Event&)>& observer) {
     WindowEvents out;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {

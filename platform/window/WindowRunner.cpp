@@ -24,8 +24,7 @@ constexpr double kMaxDelta = 0.1;
 constexpr double kUnsyncedFrameTime = 1.0 / 240.0;
 
 void saveReplay(ReplayRecorder& recorder, const std::filesystem::path& dataDir) {
-    std::filesystem::path file =
-        datedFile(dataDir / "replays", "", replay_format::kExtension);
+    std::filesystem::path file = datedFile(dataDir / "replays", "", replay_format::kExtension);
     std::string error;
     if (!recorder.saveRecent(file, kSavedReplaySeconds, error)) {
         Log::error("WINDOW: replay not saved: " + error);
@@ -142,10 +141,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
             renderer->setFramebufferSize(window->drawableSize());
         }
         Uint64 now = SDL_GetPerformanceCounter();
-        double delta = firstFrame ? engine.options().frameStep
-                                  : ReplayCodec::toMicroseconds(std::clamp(
-                                        static_cast<double>(now - previous) / frequency, 0.0,
-                                        kMaxDelta));
+        double delta = firstFrame
+                           ? engine.options().frameStep
+                           : ReplayCodec::toMicroseconds(std::clamp(
+                                 static_cast<double>(now - previous) / frequency, 0.0, kMaxDelta));
         previous = now;
         firstFrame = false;
         engine.step(delta);

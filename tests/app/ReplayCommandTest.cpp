@@ -144,7 +144,8 @@ TEST(ReplayCommand, ATamperedRecordingShowsTheFrameWhereItGoesItsOwnWay) {
     for (std::size_t i = 0; i < lateKey.frames.size() && released == 0; ++i) {
         for (std::size_t k = 0; k < lateKey.frames[i].events.size(); ++k) {
             const platform::InputEvent e = lateKey.frames[i].events[k];
-            if (e.kind == platform::InputEvent::Kind::Key && e.key == platform::Key::Up && !e.down) {
+            if (e.kind == platform::InputEvent::Kind::Key && e.key == platform::Key::Up &&
+                !e.down) {
                 lateKey.frames[i].events.erase(lateKey.frames[i].events.begin() + long(k));
                 lateKey.frames[i + 1].events.insert(lateKey.frames[i + 1].events.begin(), e);
                 released = i + 1;

@@ -67,7 +67,8 @@ ReplayFile sample() {
         {0.016667, {touch(0, TouchPhase::Moved, {960.25f, -3.5f})}},
         {0.017012, {touch(2147483647, TouchPhase::Ended, {-0.0f, 1e30f})}},
         {1.0 / 3.0, {of(InputEvent::Kind::Pointer, {10, 20}, true)}},
-        {0.0, {of(InputEvent::Kind::Pointer, {11, 21}, false), of(InputEvent::Kind::Pointer, {1, 2})}},
+        {0.0,
+         {of(InputEvent::Kind::Pointer, {11, 21}, false), of(InputEvent::Kind::Pointer, {1, 2})}},
         {step, {of(InputEvent::Kind::Stick, {0.70710677f, -1}, {}, GamepadStick::Right)}},
         {step, {of(InputEvent::Kind::Screen, {1920, 1080}), of(InputEvent::Kind::Reset, {})}},
     };
@@ -176,13 +177,15 @@ TEST(ReplayFile, AFileCutShortIsRefusedAsTruncated) {
     // What a recording killed before its end leaves: whole frame blocks and no end.
     platform::ByteWriter end;
     platform::ReplayCodec::writeEnd(end, f.end);
-    const std::size_t endSize = ReplayFile::section(platform::replay_format::kEnd, end.bytes()).size();
+    const std::size_t endSize =
+        ReplayFile::section(platform::replay_format::kEnd, end.bytes()).size();
     std::vector<std::uint8_t> noEnd(good.begin(), good.end() - static_cast<long>(endSize));
     ReplayFile out;
     std::string error;
     ASSERT_FALSE(ReplayFile::parse(noEnd, "ride.mpreplay", out, error));
-    EXPECT_EQ(error, "ride.mpreplay ends after frame 9: the recording was cut short (the game "
-                     "stopped before it was closed)");
+    EXPECT_EQ(error,
+              "ride.mpreplay ends after frame 9: the recording was cut short (the game "
+              "stopped before it was closed)");
 }
 
 TEST(ReplayFile, SomethingElseIsNotTakenForAReplay) {

@@ -33,7 +33,8 @@ void ReplayDrifter::update() {
     platform::Engine& e = engine();
     glm::vec3 p = node().localPosition();
     p.x += speed * e.time().deltaTime();
-    if (wobbleAfterFrame >= 0 && e.time().frameCount() > static_cast<std::uint64_t>(wobbleAfterFrame)) {
+    if (wobbleAfterFrame >= 0 &&
+        e.time().frameCount() > static_cast<std::uint64_t>(wobbleAfterFrame)) {
         p.x += 0.001f;
     }
     node().setLocalPosition(p);
@@ -55,7 +56,8 @@ std::unique_ptr<platform::Engine> replayEngine(const std::filesystem::path& data
     platform::registerPlatformTypes();
     game::registerGameTypes();
     static std::once_flag once;
-    std::call_once(once, [] { platform::TypeRegistry::instance().add<ReplayDrifter>("ReplayDrifter"); });
+    std::call_once(once,
+                   [] { platform::TypeRegistry::instance().add<ReplayDrifter>("ReplayDrifter"); });
     platform::EngineOptions options;
     options.contentDir = replayContent();
     options.dataDir = dataDir;

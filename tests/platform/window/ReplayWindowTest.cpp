@@ -11,8 +11,8 @@
 #include "platform/replay/ReplayFile.h"
 #include "platform/replay/ReplayPlayer.h"
 #include "platform/replay/ReplayRecorder.h"
-#include "platform/replay/ReplayVerifier.h"
 #include "platform/replay/ReplayTestSupport.h"
+#include "platform/replay/ReplayVerifier.h"
 #include "platform/window/ReplayWindow.h"
 #include "platform/window/WindowRunner.h"
 
@@ -36,7 +36,8 @@ TEST(ReplayWindow, F11SavesTheRunSoFarIntoTheDataFolder) {
         std::string error;
         platform::ReplayRecorder::Options options;
         options.startScene = "drift";
-        platform::ReplayRecorder* recorder = platform::ReplayRecorder::start(*engine, options, error);
+        platform::ReplayRecorder* recorder =
+            platform::ReplayRecorder::start(*engine, options, error);
         ASSERT_NE(recorder, nullptr) << error;
         platform::installPlatformModules(*engine);
         auto hook = std::make_unique<test::FrameModule>();
@@ -71,7 +72,8 @@ TEST(ReplayWindow, F11SavesTheRunSoFarIntoTheDataFolder) {
     EXPECT_FALSE(file.header.recordedHeadless);
     // A window run's frames last what the clock said, in whole microseconds.
     for (std::size_t i = 1; i < file.frames.size(); ++i) {
-        EXPECT_EQ(file.frames[i].delta, platform::ReplayCodec::toMicroseconds(file.frames[i].delta));
+        EXPECT_EQ(file.frames[i].delta,
+                  platform::ReplayCodec::toMicroseconds(file.frames[i].delta));
     }
     auto difference = test::replayHeadless(saved, error);
     EXPECT_TRUE(error.empty()) << error;
@@ -112,8 +114,8 @@ TEST(ReplayWindow, WatchingWithTheFreeCameraChangesNothingInPlay) {
         if (f == 100) {
             pushKey(SDLK_w, false);
             const platform::Camera* camera = platform::Camera::main();
-            ASSERT_NE(camera, nullptr) << engine->scenes().currentName() << " "
-                                       << verifier->difference().value_or("");
+            ASSERT_NE(camera, nullptr)
+                << engine->scenes().currentName() << " " << verifier->difference().value_or("");
             gameCamera = camera->node().position();
             flewWhilePlaying = renderer->viewOverride().has_value() &&
                                glm::distance(renderer->viewOverride()->position, gameCamera) > 1;

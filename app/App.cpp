@@ -243,6 +243,20 @@ int runApp(int argc, char** argv) {
     options.dataDir = data->path();
     options.headless = flags.headless || !flags.script.empty();
     platform::Engine engine(options);
+    // A broken scene list is refused before anything starts: the engine has logged its one line.
+    if (!engine.scenes().registryError().empty()) {
+        return 2;
+    }
+    std::string registryError;
+    if (!engine.scenes().checkSceneFiles(registryError)) {
+        platform::Log::error(registryError);
+        return 2;
+    }
+    if (engine.scenes().sceneCount() == 0) {
+        std::cerr << "moto-pursuit: the scene list " << (content / "registry.json").string()
+                  << " is empty\n";
+        return 2;
+    }
     // A window run always records (into memory), so that F11 can save the last two minutes.
     // The recorder goes first, before any module, to see each frame's input before them.
     platform::ReplayRecorder* recorder = nullptr;
@@ -276,11 +290,6 @@ int runApp(int argc, char** argv) {
         return result;
     };
     platform::installPlatformModules(engine);
-    if (engine.scenes().sceneCount() == 0) {
-        std::cerr << "moto-pursuit: the scene list " << (content / "registry.json").string()
-                  << " is empty or broken (see the log above)\n";
-        return 2;
-    }
 
     if (!flags.script.empty()) {
         platform::ScriptRunner runner(engine, std::cout);

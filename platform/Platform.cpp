@@ -17,6 +17,8 @@
 #include "platform/packages/JoystickModule.h"
 #include "platform/packages/JoystickScriptCommand.h"
 #include "platform/packages/PackageTypes.h"
+#include "platform/physics/PhysicsModule.h"
+#include "platform/physics/PhysicsScriptCommands.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/script/ScriptRunner.h"
@@ -42,7 +44,12 @@ void registerPlatformTypes() {
 }
 
 void installPlatformModules(Engine& engine) {
-    // The interface goes first: a press lands before the game's updates of the same frame.
+    // Physics first: at the start of a frame it puts back the true poses of bodies drawn
+    // between two steps, before any press handler can look at them.
+    if (engine.module<PhysicsModule>() == nullptr) {
+        engine.addModule(std::make_unique<PhysicsModule>(engine));
+    }
+    // Then the interface: a press lands before the game's updates of the same frame.
     if (engine.module<UiModule>() == nullptr) {
         engine.addModule(std::make_unique<UiModule>());
     }
@@ -53,8 +60,8 @@ void installPlatformModules(Engine& engine) {
     if (engine.module<AudioModule>() == nullptr) {
         engine.addModule(std::make_unique<AudioModule>());
     }
-    // Agents write their nodes in the fixed step; a physics module that follows them should come
-    // after this one.
+    // Agents write their nodes in the fixed step, after the physics step: bodies that follow
+    // them take the new place in the next step.
     if (engine.module<NavigationModule>() == nullptr) {
         engine.addModule(std::make_unique<NavigationModule>(engine));
     }
@@ -70,6 +77,7 @@ void installScriptCommands(Engine& engine, ScriptRunner& runner) {
     // A script that starts straight in a level finds the ad service the first scene would have
     // left; `ads off` takes it away again.
     AdService::ensure(engine);
+    installPhysicsScriptCommands(engine, runner);
     installJoystickScriptCommand(engine, runner);
 
     runner.addCommand("press", [e](const std::vector<std::string>& a, std::string& error) {

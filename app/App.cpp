@@ -276,9 +276,13 @@ int runApp(int argc, char** argv) {
         rec.scriptText = scriptText;
         std::string error;
         recorder = platform::ReplayRecorder::start(engine, rec, error);
-        if (recorder == nullptr) {
+        if (recorder == nullptr && !flags.record.empty()) {
             std::cerr << "moto-pursuit: " << error << "\n";
             return 2;
+        }
+        if (recorder == nullptr) {
+            // Only F11 needs it; the game itself plays on.
+            platform::Log::warning("REPLAY: this run is not recorded: " + error);
         }
     }
     auto endRecording = [&](int result) {

@@ -1,4 +1,5 @@
-// `--record` and `--replay` as a player or a checking script meets them: a recorded ride
+// `--record` and `--replay` as a player or a checking script meets them: a recorded ride (with
+// a level won, the next level reached through the loading screen, and a restart)
 // replays to the same state without touching the player's progress; a damaged, cut short,
 // foreign or tampered file is refused or shows where it goes its own way.
 #include <gtest/gtest.h>

@@ -92,7 +92,9 @@ Ride recordRide(const std::filesystem::path& folder, bool slowLoad) {
     Ride ride;
     ride.file = folder / "ride.mpreplay";
     TempDir data;
-    auto engine = replayEngine(data.path());
+    // A headless engine waits for a background load in the frame that asks for it; a window's
+    // (made here without a window) follows the worker, as a player's ride does.
+    auto engine = replayEngine(data.path(), !slowLoad);
     engine->prefs().setInt("CashPref", 1234);
     platform::ReplayRecorder::Options options;
     options.file = ride.file;

@@ -59,8 +59,9 @@ struct Ride {
 };
 
 /// Records, into `folder`/ride.mpreplay, 200 frames in the first scene, a click on Go, ten
-/// frames in the second, a background load back to the first (made slow on purpose with
-/// `slowLoad`: a replay's is quick) and 30 frames more.
+/// frames in the second, a background load back to the first (with `slowLoad` made slow on
+/// purpose, on an engine in window mode that follows its worker: a replay's is quick) and 30
+/// frames more.
 Ride recordRide(const std::filesystem::path& folder, bool slowLoad = true);
 
 /// Plays `file` on a fresh headless engine; the difference found, or nothing when it matched.

@@ -128,3 +128,46 @@ TEST(ReplayWindow, WatchingWithTheFreeCameraChangesNothingInPlay) {
     EXPECT_FALSE(player.finish()) << *verifier->difference();
     EXPECT_FALSE(window->closed());
 }
+
+TEST(ReplayWindow, AFileMarkedForItsLastSecondsIsPlayedThroughUnseenUpToThere) {
+    MP_REQUIRE_GL();
+    test::TempDir folder;
+    const auto saved = folder / "recent.mpreplay";
+    std::string error;
+    {
+        test::TempDir data;
+        auto engine = test::replayEngine(data.path());
+        platform::ReplayRecorder::Options options;
+        options.startScene = "drift";
+        platform::ReplayRecorder* recorder =
+            platform::ReplayRecorder::start(*engine, options, error);
+        ASSERT_NE(recorder, nullptr) << error;
+        platform::installPlatformModules(*engine);
+        ASSERT_TRUE(engine->scenes().loadNow("drift", error)) << error;
+        for (int i = 0; i < 300; ++i) {
+            engine->step();
+        }
+        ASSERT_TRUE(recorder->saveRecent(saved, 0.25, error)) << error;
+    }
+    platform::ReplayFile file;
+    ASSERT_TRUE(platform::ReplayFile::read(saved, file, error)) << error;
+    ASSERT_GT(file.end.watchFrom, 280u);
+
+    test::TempDir data;
+    auto engine = test::replayEngine(data.path(), false);
+    platform::ReplayPlayer player(*engine, file, false);
+    ASSERT_TRUE(player.restore(error)) << error;
+    platform::installPlatformModules(*engine);
+    platform::ReplayWindow::Options options;
+    options.frames = file.end.frames;
+    options.watchFrom = file.end.watchFrom;
+    platform::ReplayVerifier* verifier = &player.verifier();
+    options.frame = [verifier] { return verifier->frame(); };
+    ASSERT_NE(platform::ReplayWindow::open(*engine, options, error), nullptr) << error;
+    ASSERT_TRUE(player.loadStart(error)) << error;
+    player.playFrames();
+    EXPECT_FALSE(player.finish()) << *verifier->difference();
+    const auto drawn = engine->module<platform::RenderModule>()->framesDrawn();
+    EXPECT_GE(drawn, file.end.frames - file.end.watchFrom);
+    EXPECT_LE(drawn, file.end.frames - file.end.watchFrom + 2);
+}

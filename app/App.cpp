@@ -11,13 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/ReportCommand.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
 #include "platform/window/WindowRunner.h"
-#include "services/GameTypes.h"
+#include "app/GameTypes.h"
 
 namespace game {
 namespace {
@@ -35,7 +36,9 @@ constexpr const char* kUsage =
     "  --screenshot FILE   save a PNG of the last frame (with --frames) and exit\n"
     "  --fullscreen        open the window full screen\n"
     "  --size WxH          window size in pixels (default 1280x720)\n"
-    "  --content DIR       read scenes and assets from DIR (default: the game's content folder)\n";
+    "  --content DIR       read scenes and assets from DIR (default: the game's content folder)\n"
+    "  --report FILE       write the analytics report of the data folder to FILE, one HTML\n"
+    "                      page, and exit (the data folder is only read)\n";
 
 struct Flags {
     bool help = false;
@@ -46,6 +49,7 @@ struct Flags {
     std::string dataDir;
     std::string screenshot;
     std::string content;
+    std::string report;
     long frames = -1;
     int width = 1280;
     int height = 720;
@@ -87,6 +91,12 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
              : a == "--data-dir"   ? f.dataDir
              : a == "--screenshot" ? f.screenshot
                                    : f.content) = *v;
+        } else if (a == "--report") {
+            auto v = value("--report");
+            if (!v || v->empty()) {
+                return missing(a);
+            }
+            f.report = *v;
         } else if (a == "--frames") {
             auto v = value("--frames");
             if (!v) {
@@ -110,6 +120,12 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
         } else {
             return "moto-pursuit: unknown option \"" + std::string(a) + "\" (see --help)";
         }
+    }
+    if (!f.report.empty() &&
+        (!f.script.empty() || !f.scene.empty() || !f.screenshot.empty() || f.frames >= 0)) {
+        return std::string(
+            "moto-pursuit: --report only writes the report; drop --script, "
+            "--scene, --frames and --screenshot");
     }
     if (!f.screenshot.empty() && f.headless) {
         return std::string("moto-pursuit: --screenshot needs a window; drop --headless");
@@ -153,6 +169,9 @@ int runApp(int argc, char** argv) {
     if (flags.help) {
         std::cout << kUsage;
         return 0;
+    }
+    if (!flags.report.empty()) {
+        return runReportCommand(flags.dataDir, flags.report, std::cout, std::cerr);
     }
     std::filesystem::path content = findContent(flags.content);
     if (!std::filesystem::exists(content / "registry.json")) {

@@ -10,7 +10,11 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/packages/MinimapMarker.h"
+#include "platform/nav/NavTypes.h"
+#include "platform/nav/NavigationModule.h"
+#include "platform/packages/JoystickModule.h"
+#include "platform/packages/JoystickScriptCommand.h"
+#include "platform/packages/PackageTypes.h"
 #include "platform/physics/PhysicsModule.h"
 #include "platform/physics/PhysicsScriptCommands.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -31,7 +35,8 @@ void registerPlatformTypes() {
         registerAnalyticsTypes();
         registerRenderTypes();
         registerPhysicsTypes();
-        TypeRegistry::instance().add<MinimapMarker>("MinimapMarker");
+        registerPackageTypes();
+        registerNavTypes();
     });
 }
 
@@ -45,8 +50,17 @@ void installPlatformModules(Engine& engine) {
     if (engine.module<UiModule>() == nullptr) {
         engine.addModule(std::make_unique<UiModule>());
     }
+    // The joysticks follow the fingers the interface has not taken, before the game reads them.
+    if (engine.module<JoystickModule>() == nullptr) {
+        engine.addModule(std::make_unique<JoystickModule>());
+    }
     if (engine.module<AudioModule>() == nullptr) {
         engine.addModule(std::make_unique<AudioModule>());
+    }
+    // Agents write their nodes in the fixed step, after the physics step: bodies that follow
+    // them take the new place in the next step.
+    if (engine.module<NavigationModule>() == nullptr) {
+        engine.addModule(std::make_unique<NavigationModule>(engine));
     }
     AnalyticsService::install(engine);
 }
@@ -57,6 +71,7 @@ void installScriptCommands(Engine& engine, ScriptRunner& runner) {
     // left; `ads off` takes it away again.
     AdService::ensure(engine);
     installPhysicsScriptCommands(engine, runner);
+    installJoystickScriptCommand(engine, runner);
 
     runner.addCommand("press", [e](const std::vector<std::string>& a, std::string& error) {
         if (a.size() != 1) {

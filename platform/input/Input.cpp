@@ -1,6 +1,7 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace platform {
@@ -87,6 +88,16 @@ void Input::queuePointer(glm::vec2 position, std::optional<bool> buttonDown) {
     queue_.push_back(e);
 }
 
+void Input::queueGamepadStick(GamepadStick stick, glm::vec2 value) {
+    Event e{};
+    e.kind = Event::StickEvent;
+    e.stick = stick;
+    // NaN fails both comparisons of clamp; a broken driver value reads as the centre.
+    e.position = glm::vec2(std::isfinite(value.x) ? std::clamp(value.x, -1.0f, 1.0f) : 0.0f,
+                           std::isfinite(value.y) ? std::clamp(value.y, -1.0f, 1.0f) : 0.0f);
+    queue_.push_back(e);
+}
+
 void Input::beginFrame() {
     down_.fill(false);
     up_.fill(false);
@@ -147,6 +158,9 @@ void Input::beginFrame() {
                 }
                 break;
             }
+            case Event::StickEvent:
+                sticks_[stickIndex(e.stick)] = e.position;
+                break;
             case Event::PointerEvent:
                 pointer_ = e.position;
                 if (e.button) {
@@ -174,6 +188,7 @@ void Input::reset() {
     up_.fill(false);
     touches_.clear();
     queue_.clear();
+    sticks_[0] = sticks_[1] = glm::vec2(0);
     pointerHeld_ = pointerDown_ = pointerUp_ = false;
 }
 

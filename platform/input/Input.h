@@ -35,6 +35,9 @@ std::string_view keyName(Key key);
 
 enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended, Canceled };
 
+/// A game controller's thumb sticks.
+enum class GamepadStick : std::uint8_t { Left, Right };
+
 /// One finger on the screen, in screen pixels with the origin at the bottom left.
 struct Touch {
     int id = 0;
@@ -61,6 +64,9 @@ public:
     bool pointerHeld() const { return pointerHeld_; }
     bool pointerDown() const { return pointerDown_; }
     bool pointerUp() const { return pointerUp_; }
+    /// Where a controller's thumb stick stands: each axis -1..1, x to the right, y up (pushed
+    /// away from the player); (0, 0) without a controller. Raw, with no dead zone.
+    glm::vec2 gamepadStick(GamepadStick stick) const { return sticks_[stickIndex(stick)]; }
 
     /// Screen size in pixels; 1920 x 1080 without a window.
     glm::ivec2 screenSize() const { return screen_; }
@@ -70,6 +76,9 @@ public:
     void queueKey(Key key, bool down);
     void queueTouch(int id, TouchPhase phase, glm::vec2 position);
     void queuePointer(glm::vec2 position, std::optional<bool> buttonDown);
+    /// A thumb stick's new position (clamped to -1..1 on each axis); the last one queued before
+    /// a frame is what that frame sees.
+    void queueGamepadStick(GamepadStick stick, glm::vec2 value);
 
     /// Frame step 1: this frame's downs and ups replace the last frame's.
     void beginFrame();
@@ -78,15 +87,17 @@ public:
 
 private:
     static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
+    static std::size_t stickIndex(GamepadStick s) { return s == GamepadStick::Left ? 0 : 1; }
 
     struct Event {
-        enum Kind { KeyEvent, TouchEvent, PointerEvent } kind = KeyEvent;
+        enum Kind { KeyEvent, TouchEvent, PointerEvent, StickEvent } kind = KeyEvent;
         Key key = Key::Unknown;
         bool down = false;
         int id = 0;
         TouchPhase phase = TouchPhase::Began;
         glm::vec2 position{0};
         std::optional<bool> button;
+        GamepadStick stick = GamepadStick::Left;
     };
 
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
@@ -96,6 +107,7 @@ private:
     std::vector<Touch> touches_;
     std::vector<Event> queue_;
     glm::vec2 pointer_{0};
+    glm::vec2 sticks_[2] = {glm::vec2(0), glm::vec2(0)};
     bool pointerHeld_ = false;
     bool pointerDown_ = false;
     bool pointerUp_ = false;

@@ -26,6 +26,7 @@ namespace platform {
 ///     {"type": "MeshRenderer", "mesh": "plane", "texture": "asphalt", "tiling": [4, 40]}
 ///     {"type": "MeshRenderer", "mesh": "model:rider.glb", "material": "RiderSkin",
 ///      "castShadows": true}
+///     {"type": "MeshRenderer", "mesh": "model:street.glb", "navigationStatic": true}
 ///
 /// A colour with alpha below 1 is drawn blended, after the opaque objects.
 class MeshRenderer : public Component {
@@ -38,6 +39,9 @@ public:
     glm::vec2 tiling{1, 1};
     bool castShadows = true;
     bool receiveShadows = true;
+    /// Part of the scenery agents walk on or around: the scene's navigation bake reads this
+    /// mesh's triangles as it reads static colliders.
+    bool navigationStatic = false;
 
     /// The colour and texture this renderer draws with, after its material.
     glm::vec4 effectiveColor() const;

@@ -1,17 +1,21 @@
-#include "services/GameTypes.h"
+#include "app/GameTypes.h"
 
 #include <mutex>
 
 #include "level/LevelTypes.h"
+#include "menus/MenuTypes.h"
 #include "services/ServiceTypes.h"
+#include "world/WorldTypes.h"
 
 namespace game {
 
 void registerGameTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        registerLevelTypes();
         registerServiceTypes();
+        registerLevelTypes();
+        registerMenuTypes();
+        registerWorldTypes();
     });
 }
 

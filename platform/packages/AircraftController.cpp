@@ -18,6 +18,8 @@ constexpr float kGravity = 9.81f;
 // Attitudes stay short of straight up, down and inverted: an arcade aircraft, no loops.
 constexpr float kPitchLimit = 80;
 constexpr float kBankLimit = 85;
+// How far below it looks for the ground (and so how high `altitude` reads).
+constexpr float kGroundReach = 500;
 
 float moveToward(float value, float target, float step) {
     return value < target ? std::min(value + step, target) : std::max(value - step, target);
@@ -70,7 +72,7 @@ void AircraftController::describe(TypeInfo<AircraftController>& t) {
         .field("pitchRate", &AircraftController::pitchRate)
         .field("turnRate", &AircraftController::turnRate)
         .field("autoLevel", &AircraftController::autoLevel)
-        .field("climbSlowdown", &AircraftController::climbSlowdown)
+        .field("climbSpeedChange", &AircraftController::climbSpeedChange)
         .field("velocityResponse", &AircraftController::velocityResponse)
         .field("minAltitude", &AircraftController::minAltitude)
         .field("maxAltitude", &AircraftController::maxAltitude)
@@ -98,8 +100,12 @@ void AircraftController::onEnable() {
         propellerBase_ = p->localRotation();
     }
     if (!speedSet_) {
+        // It starts out flying, at cruise along its nose.
         speedSet_ = true;
         speed = std::clamp(cruiseSpeed, std::min(minSpeed, maxSpeed), std::max(minSpeed, maxSpeed));
+        if (!body->isKinematic && body->velocity == glm::vec3(0)) {
+            body->velocity = node().forward() * speed;
+        }
     }
 }
 
@@ -165,7 +171,7 @@ void AircraftController::fixedUpdate() {
 
     // Keep clear of the ground below: the lower, the steeper it climbs away.
     const float floor = std::max(minAltitude, 0.0f);
-    const float reach = std::max(floor * 3, 30.0f);
+    const float reach = std::max(floor * 3, kGroundReach);
     altitude = groundBelow(*body, position, reach);
     float urgency = 0;
     if (floor > 0 && altitude >= 0 && altitude < floor) {
@@ -181,10 +187,10 @@ void AircraftController::fixedUpdate() {
     const float low = std::min(minSpeed, maxSpeed);
     const float high = std::max(minSpeed, maxSpeed);
     const float cruise = std::clamp(cruiseSpeed, low, high);
-    const float wanted =
+    float wanted =
         throttle >= 0 ? cruise + throttle * (high - cruise) : cruise + throttle * (cruise - low);
+    wanted -= std::sin(pitch * kDeg) * climbSpeedChange;
     speed = moveToward(speed, wanted, std::max(acceleration, 0.0f) * dt);
-    speed -= kGravity * std::sin(pitch * kDeg) * climbSlowdown * dt;
     speed = std::clamp(speed, low, high);
 
     // Heading: the rudder, and the turn a bank makes.

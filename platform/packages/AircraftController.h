@@ -58,8 +58,9 @@ public:
     float turnRate = 30;
     /// How fast an advanced-control aircraft levels out with the stick centred.
     float autoLevel = 20;
-    /// The share of gravity that climbing takes off the speed (diving adds).
-    float climbSlowdown = 0.5f;
+    /// The speed a straight-up climb would cost (a dive gains it), m/s; a climb at angle a
+    /// costs sin(a) of it.
+    float climbSpeedChange = 15;
     float velocityResponse = 0.35f;
     float minAltitude = 8;
     float maxAltitude = 0;
@@ -68,7 +69,7 @@ public:
 
     // ---- read-only ----
     float speed = 0;
-    /// Height over what lies below, metres; -1 with nothing within reach below.
+    /// Height over what lies below, metres; -1 with nothing within 500 m below.
     float altitude = -1;
     /// Degrees: bank (right wing down positive), pitch (nose up positive), heading (0 along +Z,
     /// 90 along +X).

@@ -79,7 +79,7 @@ int AircraftWeapon::fire(SceneObject& shooter, const glm::vec3& shooterVelocity)
         if (owner == nullptr) {
             owner = &b.addComponent<ProjectileOwner>();
         }
-        owner->owner = shooter;
+        owner->launchedBy(shooter);
         if (std::isfinite(lifetime) && lifetime > 0) {
             world.destroy(b, lifetime);
         }

@@ -1,5 +1,6 @@
 #include "platform/packages/ProjectileOwner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -14,7 +15,17 @@ void ProjectileOwner::describe(TypeInfo<ProjectileOwner>& t) {
     t.field("owner", &ProjectileOwner::owner).field("lookAhead", &ProjectileOwner::lookAhead);
 }
 
+void ProjectileOwner::launchedBy(SceneObject& shooter) {
+    owner = shooter;
+    // Until its first physics step a new bullet flies a frame or two.
+    lookOut(std::max(engine().time().fixedDeltaTime(), engine().time().deltaTime()) * 2);
+}
+
 void ProjectileOwner::fixedUpdate() {
+    lookOut(engine().time().fixedDeltaTime());
+}
+
+void ProjectileOwner::lookOut(float seconds) {
     PhysicsModule* physics = PhysicsModule::find();
     Rigidbody* body = getComponent<Rigidbody>();
     if (physics == nullptr || body == nullptr) {
@@ -25,7 +36,7 @@ void ProjectileOwner::fixedUpdate() {
     if (!(speed > 1e-3f) || !std::isfinite(speed)) {
         return;
     }
-    const float reach = speed * engine().time().fixedDeltaTime() + std::max(lookAhead, 0.0f);
+    const float reach = speed * seconds + std::max(lookAhead, 0.0f);
     hits_.clear();
     physics->raycastAll(body->position(), v / speed, reach, hits_, {}, QueryTriggers::ignore);
     for (const RaycastHit& h : hits_) {

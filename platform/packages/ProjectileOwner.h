@@ -20,11 +20,16 @@ public:
     Ref<SceneObject> owner;
     float lookAhead = 1.3f;
 
+    /// Names the shooter and looks ahead at once: a bullet fired point-blank strikes before
+    /// its first physics step.
+    void launchedBy(SceneObject& shooter);
+
     void fixedUpdate() override;
 
     static void describe(TypeInfo<ProjectileOwner>& t);
 
 private:
+    void lookOut(float seconds);
     std::vector<RaycastHit> hits_;
 };
 

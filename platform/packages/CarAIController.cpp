@@ -200,7 +200,9 @@ void CarAIController::fixedUpdate() {
 void CarAIController::drive(CarController& car, float dt) {
     const glm::vec3 pos = node().position();
     const glm::vec3 heading = flatDirection(node().forward(), glm::vec3(0, 0, 1));
-    const float speed = car.speed;
+    // Its own reading of the speed: the car's `speed` field is kept per frame, this runs per step.
+    const Rigidbody* body = getComponent<Rigidbody>();
+    const float speed = body != nullptr ? glm::dot(body->velocity, node().forward()) : 0.0f;
     const std::size_t n = count();
 
     // Put back on its wheels a car that has come to rest on its side or roof.

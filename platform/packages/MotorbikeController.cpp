@@ -15,6 +15,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 2 * kPi;
+constexpr float kNitroRestart = 0.15f;
 
 bool finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -138,6 +139,7 @@ void MotorbikeController::applyTuning() {
     t.suspensionDamping = 0.75f;
     t.keepUpright = true;
     t.sweepAhead = true;
+    t.bodyFriction = 0;
 }
 
 float MotorbikeController::input(float& value, float low, float high, const char* name) {
@@ -168,7 +170,9 @@ void MotorbikeController::fixedUpdate() {
     steer_ += std::clamp(steerIn - steer_, -rate * (centring ? 1.5f : 1.0f),
                          rate * (centring ? 1.5f : 1.0f));
 
-    boosting = shift && forwardIn > 0 && nitro > 0;
+    // An emptied tank lights up again only once it holds a little: no boost flickering on and
+    // off while the button stays held.
+    boosting = shift && forwardIn > 0 && (boosting ? nitro > 0 : nitro >= kNitroRestart);
     if (boosting) {
         nitro = std::max(0.0f, nitro - dt / std::max(nitroSeconds, 0.1f));
     } else {

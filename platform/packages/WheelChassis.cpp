@@ -187,6 +187,11 @@ void WheelChassis::step(float dt) {
         return;
     }
     state_.live = true;
+    // The tyres hold the road; the body itself slides off whatever it scrapes (a wall, a car)
+    // instead of snagging on it and being twisted by it.
+    if (body->getFriction() != tuning.bodyFriction) {
+        body->setFriction(tuning.bodyFriction);
+    }
     const bool asked = controls.drive != 0 || controls.steer != 0;
     if (!body->isActive()) {
         if (!asked) {

@@ -61,6 +61,8 @@ struct ChassisTuning {
     /// fixed thing in its way, so that a fast, short vehicle never pokes into a wall (Bullet's
     /// own sweep only guards the centre of the body).
     bool sweepAhead = false;
+    /// Friction of the body against what it scrapes; the tyres' grip is apart from it.
+    float bodyFriction = 0.1f;
 };
 
 /// What the driver asks of the chassis at a step.

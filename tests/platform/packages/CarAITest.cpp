@@ -319,3 +319,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, CarAIBadData, ::testing::ValuesIn(kBadCars), [](
     std::replace(name.begin(), name.end(), ' ', '_');
     return name;
 });
+
+TEST(CarAIRing, TheSameDriveEndsInTheSamePlace) {
+    glm::vec3 taxi[2], van[2];
+    glm::quat turned[2];
+    for (int run = 0; run < 2; ++run) {
+        test::VehicleRig rig("car_loop.json");
+        rig.object("Traffic/Van").setActive(true);
+        switchOnAiCars(*rig.e);
+        rig.run(25);
+        taxi[run] = rig.object("Traffic/Taxi").node().position();
+        van[run] = rig.object("Traffic/Van").node().position();
+        turned[run] = rig.object("Traffic/Taxi").node().rotation();
+    }
+    EXPECT_GT(glm::distance(taxi[0], glm::vec3(0, 0, -22.5f)), 5) << "it went somewhere";
+    EXPECT_EQ(taxi[0], taxi[1]);
+    EXPECT_EQ(van[0], van[1]);
+    EXPECT_EQ(turned[0], turned[1]);
+}

@@ -152,12 +152,27 @@ TEST(MotorbikeRide, NitroPullsHarderAndFasterWhileTheTankLasts) {
     }
     BikeRide boosted;
     boosted.faceOpenPad();
-    const double withNitro = boosted.timeTo(100, true);
-    EXPECT_LT(withNitro, withoutNitro * 0.7);
-    EXPECT_FALSE(boosted.bike().boosting) << "the tank ran dry during the 12 s";
-    EXPECT_LT(boosted.bike().nitro, 0.8f);
-    boosted.hold(3, {});
-    EXPECT_GT(boosted.bike().nitro, 0.2f) << "it fills again off the throttle";
+    double dry = -1;
+    int restarts = 0;
+    bool was = false;
+    double reached = -1;
+    boosted.hold(8, {.forward = 1, .shift = true}, [&](double t) {
+        const bool on = boosted.bike().boosting;
+        if (reached < 0 && boosted.bike().speedKmh >= 100) {
+            reached = t;
+        }
+        if (dry < 0 && boosted.bike().nitro <= 0) {
+            dry = t;
+        }
+        restarts += on && !was && t > 0.1;
+        was = on;
+    });
+    EXPECT_LT(reached, withoutNitro * 0.7);
+    EXPECT_NEAR(dry, 3, 0.1) << "three seconds of boost in a full tank";
+    EXPECT_LE(restarts, 2) << "held on an empty tank it comes back only in short bursts";
+    boosted.hold(4, {});
+    EXPECT_GT(boosted.bike().nitro, 0.3f) << "it fills again off the boost";
+    EXPECT_FALSE(boosted.bike().boosting);
 }
 
 TEST(MotorbikeRide, SteersEitherWayAndTighterSlowThanFast) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <ostream>
 #include <vector>
 
 #include "VehicleRig.h"
@@ -283,6 +284,11 @@ const BadCar kBadCars[] = {
       {"type": "CarAIController", "waypoints": [{"ref": "Spot"}]})",
      "CarController: it needs a Rigidbody on its object; the car stays parked"},
 };
+
+// Test names and failure lines show the case by what it is.
+void PrintTo(const BadCar& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class CarAIBadData : public ::testing::TestWithParam<BadCar> {};
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "VehicleRig.h"
 #include "platform/core/Log.h"
@@ -385,6 +386,11 @@ struct BadBike {
     const char* components;
     const char* line;
 };
+
+// Test names and failure lines show the case by what it is.
+void PrintTo(const BadBike& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class MotorbikeBadData : public ::testing::TestWithParam<BadBike> {};
 

@@ -15,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/packages/CarAIController.h"
+#include "platform/packages/CarController.h"
 #include "platform/packages/MotorbikeController.h"
 
 namespace {
@@ -140,11 +141,11 @@ void BM_VehicleStep(benchmark::State& state) {
         e.step(0.02);
     }
     int moving = 0;
-    for (auto* ai : e.world().findObjectsOfType<platform::CarAIController>()) {
-        moving += ai->reached > 0;
+    for (auto* car : e.world().findObjectsOfType<platform::CarController>()) {
+        moving += std::abs(car->speed) > 3;
     }
     state.counters["vehicles"] = kCars + 1;
-    state.counters["cars_past_a_corner"] = moving;
+    state.counters["cars_under_way"] = moving;
 }
 BENCHMARK(BM_VehicleStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 

@@ -102,6 +102,9 @@ bool CarAIController::buildRoute() {
     }
     if (!nodes_.empty()) {
         currentWaypoint = std::clamp(currentWaypoint, 0, static_cast<int>(nodes_.size()) - 1);
+        if (loop && reached == 0) {
+            currentWaypoint = nearestLeg();
+        }
         return true;
     }
     if (destination) {
@@ -148,6 +151,28 @@ bool CarAIController::planToDestination(const glm::vec3& from) {
     corners_.assign(planned.corners.begin() + 1, planned.corners.end());
     finished = corners_.empty();
     return true;
+}
+
+int CarAIController::nearestLeg() const {
+    // A car set down anywhere on a loop joins it on the leg it is nearest, heading for that
+    // leg's end, rather than crossing the map to the first way-point.
+    const glm::vec3 at = flat(node().position());
+    const std::size_t n = count();
+    int best = 0;
+    float bestDistance = 1e30f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec3 a = flat(point((i + n - 1) % n));
+        const glm::vec3 b = flat(point(i));
+        const glm::vec3 ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 1e-6f ? std::clamp(glm::dot(at - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const float d = glm::distance(at, a + ab * t);
+        if (d < bestDistance - 1e-3f) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
 }
 
 std::size_t CarAIController::count() const {
@@ -346,15 +371,27 @@ void CarAIController::drive(CarController& car, float dt) {
             return;
         }
     }
+    // Held up: standing against something, or creeping without getting any nearer to the
+    // way-point for a good while (nosing along a wall, caught on a corner).
+    if (static_cast<int>(i) != progressPoint_ || distance < closest_ - 1) {
+        progressPoint_ = static_cast<int>(i);
+        closest_ = distance;
+        noProgress_ = 0;
+    } else {
+        noProgress_ += dt;
+    }
+    bool held = false;
     if ((throttle > 0.2f || blocked) && std::abs(speed) < 0.8f) {
         stuckTimer_ += dt;
-        if (stuckTimer_ > std::max(stuckSeconds, 0.1f)) {
-            stuckTimer_ = 0;
-            reverseTimer_ = std::max(reverseSeconds, 0.1f);
-            reversing = true;
-        }
+        held = stuckTimer_ > std::max(stuckSeconds, 0.1f);
     } else {
         stuckTimer_ = 0;
+    }
+    if (held || noProgress_ > std::max(stuckSeconds * 3, 3.0f)) {
+        stuckTimer_ = noProgress_ = 0;
+        closest_ = distance;
+        reverseTimer_ = std::max(reverseSeconds, 0.1f);
+        reversing = true;
     }
     lastSteer_ = steer;
     car.throttle = throttle;

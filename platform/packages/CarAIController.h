@@ -19,8 +19,10 @@ class Node;
 ///
 /// It steers for a point a little ahead on the route (cutting corners as a driver does), holds
 /// `targetSpeed`, brakes in time for sharp corners (down to `cornerSpeed`) and for anything
-/// standing in its way, and when it has been held up for `stuckSeconds` it backs off for
-/// `reverseSeconds`, turning, and tries again. A car left on its side or roof is put back on its
+/// standing in its way, and when it has been held up for `stuckSeconds` (or has crept along
+/// for three times that without getting nearer its way-point) it backs off for
+/// `reverseSeconds`, turning, and tries again. A car set down anywhere on a loop joins it at
+/// the leg it is nearest. A car left on its side or roof is put back on its
 /// wheels.
 ///
 /// Switched on and off as a component: disabled, it brakes and stands; enabled again, it drives
@@ -72,6 +74,7 @@ private:
     bool planToDestination(const glm::vec3& from);
     glm::vec3 point(std::size_t index) const;
     std::size_t count() const;
+    int nearestLeg() const;
     void park(CarController& car);
     void drive(CarController& car, float dt);
 
@@ -90,6 +93,9 @@ private:
     float reverseTimer_ = 0;
     float flippedTimer_ = 0;
     float lastSteer_ = 0;
+    int progressPoint_ = -1;
+    float closest_ = 0;
+    float noProgress_ = 0;
 };
 
 }  // namespace platform

@@ -59,8 +59,8 @@ private:
     const btRigidBody* self_;
 };
 
-// The first fixed thing (static or kinematic, solid, not the vehicle itself) a shape meets when
-// swept, seeing what the vehicle's body collides with.
+// The first solid thing (not the vehicle itself, no trigger) a shape meets when swept, seeing
+// what the vehicle's body collides with.
 struct ChassisSweep final : btCollisionWorld::ClosestConvexResultCallback {
     ChassisSweep(const btVector3& from, const btVector3& to, const btRigidBody& self)
         : ClosestConvexResultCallback(from, to), self_(&self) {
@@ -73,7 +73,7 @@ struct ChassisSweep final : btCollisionWorld::ClosestConvexResultCallback {
             return false;
         }
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return o != self_ && o->isStaticOrKinematicObject() &&
+        return o != self_ &&
                (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0;
     }
 
@@ -416,8 +416,27 @@ glm::vec3 WheelChassis::sweep(const glm::vec3& velocity, float dt) const {
         if (glm::dot(n, v) > 0) {
             n = -n;
         }
-        // Only as fast into the wall as takes the shape to touching it in this step.
         const float into = -glm::dot(v, n);
+        const btRigidBody* other = btRigidBody::upcast(hit.m_hitCollisionObject);
+        if (other != nullptr && other->getInvMass() > 0) {
+            // A body that moves: the two meet now, as Bullet would have them meet had it seen
+            // the bike's nose in time. Both go on at their common speed along the normal (no
+            // bounce), and the other is shoved with what the bike loses.
+            auto* struck = const_cast<btRigidBody*>(other);
+            const float away = -glm::dot(gl(struck->getLinearVelocity()), n);
+            const float gap = hit.m_closestHitFraction * into * dt;
+            if ((into - away) * dt <= gap) {
+                continue;  // it keeps ahead within this step
+            }
+            const float mine = 1 / body->getInvMass();
+            const float theirs = 1 / struck->getInvMass();
+            const float common = (mine * into + theirs * away) / (mine + theirs);
+            v += n * (into - common);
+            struck->activate(true);
+            struck->applyCentralImpulse(bt(-n * (theirs * (common - away))));
+            continue;
+        }
+        // A wall: only as fast into it as takes the shape to touching it in this step.
         const float allowed = std::max(0.0f, hit.m_closestHitFraction * into - 0.01f / dt);
         if (into > allowed) {
             v += n * (into - allowed);

@@ -57,9 +57,10 @@ struct ChassisTuning {
     float suspensionDamping = 0.7f;
     /// A two-wheeler: the body is held upright (its lean is only drawn).
     bool keepUpright = false;
-    /// Sweep the body's shape along each step's motion and stop it at the first wall or
-    /// fixed thing in its way, so that a fast, short vehicle never pokes into a wall (Bullet's
-    /// own sweep only guards the centre of the body).
+    /// Sweep the body's shape along each step's motion: it stops at the first wall in its way
+    /// and meets a body in its way (sharing their speed along the blow), so that a fast, short
+    /// vehicle never pokes into either (Bullet's own sweep only guards the centre of the
+    /// body).
     bool sweepAhead = false;
     /// Friction of the body against what it scrapes; the tyres' grip is apart from it.
     float bodyFriction = 0.1f;

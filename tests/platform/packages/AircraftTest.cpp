@@ -393,3 +393,16 @@ TEST(AircraftBadData, MissingPiecesGetOneLineAndDoNothing) {
     EXPECT_EQ(lines, 5) << "one each, not one a frame";
     EXPECT_EQ(e->world().findPath("Glider")->node().position(), glm::vec3(0, 50, 0));
 }
+
+TEST(AircraftFlight, AKinematicAircraftFliesTheSameWay) {
+    Sky sky;
+    sky.clearTheWay();
+    sky.rig->component<platform::Rigidbody>("PlayerPlane").isKinematic = true;
+    const glm::vec3 from = sky.plane().position();
+    sky.fly(2, {});
+    EXPECT_NEAR(sky.plane().position().z - from.z, 80, 2) << "cruise along its nose";
+    EXPECT_NEAR(sky.plane().position().y, from.y, 0.05f);
+    sky.fly(2, {.axis = {1, 0}, .turn = 1});
+    EXPECT_GT(sky.heading(), 40);
+    EXPECT_GT(sky.flight().bankAngle, 30);
+}

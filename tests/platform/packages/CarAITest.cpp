@@ -204,6 +204,18 @@ TEST(CarAIRing, TheBikeInItsWayIsNeverDrivenThrough) {
     }
 }
 
+TEST_F(Ring, SetDownMidLoopItJoinsTheLegItIsOn) {
+    // On the north leg heading west: its way is to WP2, not back round to WP0.
+    auto& body = rig.component<platform::Rigidbody>("Traffic/Taxi");
+    body.setRotation(glm::angleAxis(-kPi / 2, glm::vec3(0, 1, 0)));
+    body.setPosition({10, 0, 22.5f});
+    ai().setEnabled(true);
+    Lap lap;
+    ASSERT_TRUE(drive(lap, 20, [&] { return lap.order.size() >= 2; }));
+    EXPECT_EQ(lap.order, (std::vector<int>{2, 3})) << "heading for WP2 from the start, then WP3";
+    EXPECT_FALSE(lap.reversed);
+}
+
 TEST_F(Ring, ARouteDrivenOnceEndsAtItsLastWayPointAndStandsThere) {
     ai().loop = false;
     ai().setEnabled(true);

@@ -12,6 +12,7 @@
 
 #include "VehicleRig.h"
 #include "platform/core/Log.h"
+#include "platform/packages/CarAIController.h"
 #include "platform/packages/MotorbikeController.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -463,4 +464,33 @@ TEST(MotorbikeRide, AnInputThatIsNotANumberIsTakenAsNothing) {
         "PACKAGES: \"Bike\": MotorbikeController: steeringAmount is not a number; taken as 0"));
     EXPECT_LT(std::abs(r.position().x), 0.01f) << "straight on";
     EXPECT_GT(r.bike().speed, 5);
+}
+
+TEST(MotorbikeRide, RidingIntoACarAtTopSpeedNeverPassesThroughIt) {
+    // The van of the ring scene, its driver off, standing broadside on open ground.
+    test::VehicleRig rig("car_loop.json");
+    platform::SceneObject& van = rig.object("Traffic/Van");
+    van.getComponent<platform::CarAIController>()->setEnabled(false);
+    van.setActive(true);
+    auto& vanBody = rig.component<platform::Rigidbody>("Traffic/Van");
+    vanBody.setRotation(glm::angleAxis(kPi / 2, glm::vec3(0, 1, 0)));
+    vanBody.setPosition({70, 0, 0});
+    auto& bikeBody = rig.component<platform::Rigidbody>("Bike");
+    bikeBody.setRotation(glm::quat(1, 0, 0, 0));
+    bikeBody.setPosition({70, 0, -90});
+    auto& bike = rig.component<MotorbikeController>("Bike");
+    bike.forwardThrottle = 1;
+    bike.shift = true;
+    float fastest = 0, deepest = -1e9f;
+    for (int f = 0; f < 8 * 60; ++f) {
+        rig.e->step();
+        fastest = std::max(fastest, bike.speed);
+        // The bike's nose against the van's far side (the van is 2 m wide).
+        deepest = std::max(
+            deepest, rig.object("Bike").node().position().z + 1 - (van.node().position().z + 1));
+    }
+    EXPECT_GT(fastest, 28) << "it hit at speed";
+    EXPECT_LT(deepest, -1.5f) << "its nose never got into the van, let alone through";
+    EXPECT_GT(van.node().position().z, 0.3f) << "it shoved the van (whose tyres hold it)";
+    EXPECT_GT(rig.object("Bike").node().up().y, 0.99f);
 }

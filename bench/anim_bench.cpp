@@ -55,8 +55,11 @@ struct Crowd {
         platform::AnimationBlend move;
         move.name = "move";
         move.parameters = {"horizontal", "vertical"};
-        move.entries = {{"idle", {0, 0}}, {"walk", {0, 1}}, {"back", {0, -1}},
-                        {"left", {-1, 0}}, {"right", {1, 0}}};
+        move.entries = {{"idle", {0, 0}},
+                        {"walk", {0, 1}},
+                        {"back", {0, -1}},
+                        {"left", {-1, 0}},
+                        {"right", {1, 0}}};
         anim.blends.set(move);
         anim.playAutomatically = "move";
         for (int i = 0; i < kCharacters; ++i) {

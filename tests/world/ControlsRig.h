@@ -12,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/packages/AircraftTestTypes.h"
 #include "platform/ui/UiModule.h"
+#include "world/FollowCameraModule.h"
 
 namespace test {
 
@@ -20,8 +21,13 @@ namespace test {
 /// player plays: fingers on the on-screen controls, keys held down.
 class ControlsRig {
 public:
-    explicit ControlsRig(const std::string& scene = "controls.json") : scene_(scene) {
+    /// `drawing` adds the world's modules as the game does, for tests of what a window draws.
+    explicit ControlsRig(const std::string& scene = "controls.json", bool drawing = false)
+        : scene_(scene) {
         registerAircraftTestTypes();
+        if (drawing) {
+            game::installWorldModules(*e);
+        }
         load();
     }
 

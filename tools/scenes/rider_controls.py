@@ -278,9 +278,12 @@ def controls_fixture():
                  "lifetime": 0.5, "inheritVelocity": False}]},
             {"name": "Sign", "position": [6, 3, 20], "rotation": [0, 30, 0], "components": [
                 {"type": "ObjectRotation", "speed": 90, "y": True}]},
+            {"name": "ParkedRider", "position": [-8, 0, 4],
+             "comment": "The second selectable rider, for the minimap's choice of rider."},
             {"name": "MinimapRig", "components": [
                 {"type": "MiniMapCameraFollow", "height": 60, "rotataion": True,
-                 "target": {"ref": "Player"}, "player": [{"ref": "Player"}]}],
+                 "target": {"ref": "Player/FarTarget"},
+                 "player": [{"ref": "Player"}, {"ref": "ParkedRider"}]}],
              "children": [{"name": "MinimapCamera", "rotation": [90, 0, 0], "components": [
                  {"type": "Camera", "orthographic": True, "orthographicSize": 40, "depth": -1,
                   "targetTexture": "minimap", "targetWidth": 256, "targetHeight": 256}]}]},
@@ -294,8 +297,9 @@ def flight_fixture():
         "comment": "Written by tools/scenes/rider_controls.py. The player's aircraft 60 m over a "
                    "2 km ground flying +Z, with the aircraft kit (flight, weapons: fast guns and "
                    "a rocket, two cockpit cameras listed by its indicator), the aircraft "
-                   "controls and camera set-up, the chase camera under the camera manager, and "
-                   "the aircraft's control set under Canvas.",
+                   "controls and camera set-up, the chase camera under the camera manager, "
+                   "a parked aircraft with guns but no flight controller, and the aircraft's "
+                   "control set under Canvas.",
         "objects": [
             {"name": "Ground", "position": [0, -0.5, 0], "components": [
                 {"type": "Rigidbody", "isKinematic": True},
@@ -310,14 +314,13 @@ def flight_fixture():
                 {"type": "AircraftController"},
                 {"type": "WeaponController"},
                 {"type": "CockpitIndicator", "cockpitCameras": [
-                    {"ref": "Player/Cockpit"}, {"ref": "Player/Gone"}, {"ref": "Player/Tail"}]},
+                    {"ref": "Player/Cockpit"}, {"ref": "Player/Tail"}]},
                 {"type": "PlayerController"},
                 {"type": "PlayerManager"}],
              "children": [
                  {"name": "Muzzle", "position": [0, 1.4, 3.6]},
                  {"name": "Cockpit", "position": [0, 2.1, 0.35], "components": [
                      {"type": "Camera"}]},
-                 {"name": "Gone", "active": False, "components": [{"type": "Camera"}]},
                  {"name": "Tail", "position": [0, 4, -12], "components": [{"type": "Camera"}]},
                  {"name": "Weapons", "children": [
                      {"name": "Guns", "components": [
@@ -330,6 +333,12 @@ def flight_fixture():
                           "bullet": {"template": "PackagesPlaneRocket"},
                           "muzzles": [{"ref": "Player/Muzzle"}], "fireRate": 2, "speed": 60,
                           "lifetime": 0.2}]}]}]},
+            {"name": "Glider", "position": [0, 0, 300], "components": [
+                {"type": "WeaponController"}, {"type": "PlayerController"}],
+             "children": [{"name": "Guns", "components": [
+                 {"type": "AircraftWeapon", "weaponName": "guns",
+                  "bullet": {"template": "PackagesPlaneBullet"}, "fireRate": 600, "speed": 150,
+                  "lifetime": 0.2}]}]},
             {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
                 aircraft_controls(setup=None)]},
         ]}

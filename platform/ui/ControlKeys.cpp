@@ -15,7 +15,8 @@ void ControlKeys::describe(TypeInfo<ControlKeys>& t) {
     t.field("keys", &ControlKeys::keys);
 }
 
-std::vector<Key> ControlKeys::resolved() {
+void ControlKeys::resolved() {
+    resolvedFrom_ = keys;
     keys_.clear();
     for (const std::string& name : keys) {
         std::optional<Key> key = keyFromName(name);
@@ -30,7 +31,6 @@ std::vector<Key> ControlKeys::resolved() {
                          "does nothing");
         }
     }
-    return keys_;
 }
 
 void ControlKeys::onEnable() {
@@ -69,7 +69,7 @@ void ControlKeys::letGo() {
 }
 
 void ControlKeys::step(UiModule& ui, const Input& input) {
-    if (keys_.size() != keys.size()) {
+    if (resolvedFrom_ != keys) {
         resolved();  // the list was edited since
     }
     const PressHolder me{PressHolder::Kind::Key, static_cast<int>(handle().index)};

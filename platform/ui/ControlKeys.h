@@ -40,13 +40,14 @@ private:
 
     /// Frame step of the interface module, after the fingers' presses.
     void step(UiModule& ui, const Input& input);
-    std::vector<Key> resolved();
+    void resolved();
     void letGo();
 
     bool holding_ = false;
     bool waitForUp_ = false;
     bool checked_ = false;
     std::vector<Key> keys_;
+    std::vector<std::string> resolvedFrom_;  // the names keys_ was made from
     std::vector<std::string> namesSeen_;
 };
 

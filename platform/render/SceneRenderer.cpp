@@ -13,7 +13,9 @@
 #include "platform/render/GpuResources.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleRenderer.h"
 #include "platform/render/RenderAssets.h"
+#include "platform/render/RenderModule.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/ShaderSources.h"
 
@@ -57,12 +59,17 @@ bool sphereVisible(const Planes& planes, const glm::vec3& center, float radius) 
 
 }  // namespace
 
+SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::init(GpuResources& gpu, bool es, std::string& error) {
     if (!lit_.build("lit", ShaderSources::kLitVertex, ShaderSources::kLitFragment, es, error) ||
         !shadow_.build("shadow", ShaderSources::kShadowVertex, ShaderSources::kShadowFragment, es,
                        error)) {
+        return false;
+    }
+    particles_ = std::make_unique<ParticleRenderer>();
+    if (!particles_->init(es, error)) {
         return false;
     }
     litU_ = LitUniforms{lit_.uniform("uViewProj"),
@@ -95,6 +102,9 @@ bool SceneRenderer::init(GpuResources& gpu, bool es, std::string& error) {
 }
 
 void SceneRenderer::release() {
+    if (particles_) {
+        particles_->release();
+    }
     lit_.release();
     shadow_.release();
     if (instanceBuffer_ != 0) {
@@ -213,13 +223,14 @@ void SceneRenderer::gather(Engine& engine, GpuResources& gpu, Frame& frame) {
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 }
 
-void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
-                           RenderStats& stats) {
+void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen, RenderStats& stats,
+                           const std::optional<ViewPose>& pose) {
     if (screen.x <= 0 || screen.y <= 0) {
         return;
     }
     Frame frame;
     gather(engine, gpu, frame);
+    particles_->prepare(engine);
 
     // The first camera that draws into the window; shadows are fitted to its view.
     Camera* viewer = nullptr;
@@ -231,6 +242,11 @@ void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
     }
     if (Camera* main = Camera::main(); main != nullptr && main->targetTexture.empty()) {
         viewer = main;
+    }
+    overridden_ = pose ? viewer : nullptr;
+    if (pose) {
+        overridePosition_ = pose->position;
+        overrideRotation_ = glm::normalize(pose->rotation);
     }
     renderShadows(frame, viewer, screen, stats);
 
@@ -277,8 +293,8 @@ void SceneRenderer::renderShadows(const Frame& frame, Camera* viewer, glm::ivec2
     float aspect = static_cast<float>(rect.z) / static_cast<float>(rect.w);
     float nearD = std::max(viewer->nearClip, 0.01f);
     float farD = std::max(std::min(viewer->farClip, light->shadowDistance), nearD + 0.01f);
-    glm::vec3 eye = viewer->node().position();
-    glm::quat rot = viewer->node().rotation();
+    glm::vec3 eye = viewer == overridden_ ? overridePosition_ : viewer->node().position();
+    glm::quat rot = viewer == overridden_ ? overrideRotation_ : viewer->node().rotation();
     std::array<glm::vec3, 8> corners;
     for (int i = 0; i < 8; ++i) {
         float d = (i & 4) ? farD : nearD;
@@ -372,8 +388,14 @@ void SceneRenderer::drawCamera(const Frame& frame, Camera& camera, GpuResources&
 
     Pass pass;
     pass.view = camera.viewMatrix();
-    pass.viewProj = camera.projectionMatrix(static_cast<float>(rect.z) / rect.w) * pass.view;
     pass.eye = camera.node().position();
+    if (&camera == overridden_) {
+        glm::mat4 world =
+            glm::translate(glm::mat4(1), overridePosition_) * glm::mat4_cast(overrideRotation_);
+        pass.view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(world);
+        pass.eye = overridePosition_;
+    }
+    pass.viewProj = camera.projectionMatrix(static_cast<float>(rect.z) / rect.w) * pass.view;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -417,6 +439,8 @@ void SceneRenderer::drawCamera(const Frame& frame, Camera& camera, GpuResources&
     glActiveTexture(GL_TEXTURE0);
 
     drawItems(pass, false, stats);
+    // Effects come after every mesh: they are see-through and never hide what is behind them.
+    particles_->draw({pass.view, pass.viewProj, pass.eye, fog, fogColor}, gpu, stats);
     ++stats.cameras;
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/render/GlShader.h"
 #include "platform/render/RenderStats.h"
+#include "platform/render/ViewPose.h"
 
 namespace platform {
 
@@ -16,6 +20,7 @@ class Camera;
 class Engine;
 class GpuResources;
 class Light;
+class ParticleRenderer;
 class RenderSettings;
 class TypeDesc;
 struct GpuMesh;
@@ -23,10 +28,11 @@ struct GpuTexture;
 
 /// Draws the world through every enabled camera, lowest depth first: a shadow map from the one
 /// directional light, then each camera's view with the opaque parts batched by mesh and texture
-/// (one instanced draw per batch) and the see-through parts after them, farthest first.
+/// (one instanced draw per batch) and the see-through parts after them, farthest first, then
+/// the particles of the running effects.
 class SceneRenderer {
 public:
-    SceneRenderer() = default;
+    SceneRenderer();
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -36,8 +42,10 @@ public:
     void release();
     GLuint instanceBuffer() const { return instanceBuffer_; }
 
-    /// Draws every camera for a window of `screen` pixels. Leaves framebuffer 0 bound.
-    void render(Engine& engine, GpuResources& gpu, glm::ivec2 screen, RenderStats& stats);
+    /// Draws every camera for a window of `screen` pixels. Leaves framebuffer 0 bound. With
+    /// `pose`, the camera that the shadows follow (the main one) looks from there.
+    void render(Engine& engine, GpuResources& gpu, glm::ivec2 screen, RenderStats& stats,
+                const std::optional<ViewPose>& pose = std::nullopt);
 
 private:
     struct Item {
@@ -72,6 +80,7 @@ private:
     void pointInstances(std::size_t firstInstance);
     void ensureShadowMap(int size);
 
+    std::unique_ptr<ParticleRenderer> particles_;
     GlShader lit_;
     GlShader shadow_;
     struct LitUniforms {
@@ -94,6 +103,10 @@ private:
     const TypeDesc* lightType_ = nullptr;
     const TypeDesc* settingsType_ = nullptr;
     std::unordered_set<std::string> knownTargets_;
+    // This frame's viewer and where it looks from when a view override is set.
+    const Camera* overridden_ = nullptr;
+    glm::vec3 overridePosition_{0};
+    glm::quat overrideRotation_{1, 0, 0, 0};
 
     std::vector<Item> items_;
     std::vector<std::uint32_t> visible_;

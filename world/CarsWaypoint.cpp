@@ -52,8 +52,9 @@ platform::Task CarsWaypoint::drive() {
                 currentWaypoint = 0;
             }
             if (platform::Node* point = waypointTransforms[currentWaypoint].get()) {
-                a->setDestination(point->position());
-                if (glm::distance(point->position(), node().position()) <= a->stoppingDistance) {
+                const glm::vec3 at = point->position();
+                a->setDestination(at);
+                if (glm::distance(at, node().position()) <= a->stoppingDistance) {
                     currentWaypoint = (currentWaypoint + 1) % count;
                 }
             }

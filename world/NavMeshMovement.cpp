@@ -69,13 +69,14 @@ void NavMeshMovement::update() {
     if (target == nullptr) {
         return;  // a way-point that was removed: the walk stops here
     }
+    const glm::vec3 at = target->position();
     platform::Node* marker = agentDestination.get();
     platform::NavMeshAgent* a = agent.get();
     if (canMove && a != nullptr && marker != nullptr) {
         a->setDestination(marker->position());
-        marker->setPosition(target->position());
+        marker->setPosition(at);
     }
-    distance = glm::distance(node().position(), target->position());
+    distance = glm::distance(node().position(), at);
     if (distance < targetSwitchDistance) {
         pointCount += 1;
     }

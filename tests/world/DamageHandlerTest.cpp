@@ -1,8 +1,12 @@
 // Contact damage between the rider and enemy cars, and the HitCheck volume that switches it off
 // while the rider is the one ramming, with real bodies, contacts and triggers.
+#include <filesystem>
+#include <fstream>
+
 #include <glm/glm.hpp>
 
 #include "level/HealthManager.h"
+#include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 #include "world/DamageHandler.h"
 #include "world/HitCheck.h"
@@ -85,6 +89,25 @@ TEST_F(DamageHandlerTest, TheRiderSideHandlerSendsNothingEvenWhenItsCaseArises) 
     ram();
     EXPECT_FLOAT_EQ(get<HealthManager>("Rammer").currentHealth, 100);
     EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST(DamageHandlerScene, TheSideIsWrittenAsAWordAndAWrongOneIsOneClearError) {
+    test::TestEngine e;
+    const std::filesystem::path file = e.dataDir() / "sides.json";
+    std::ofstream(file) << R"({"objects": [
+  {"name": "Car", "components": [{"type": "DamageHandler", "behaviour": "enemy"}]},
+  {"name": "Bus", "components": [{"type": "DamageHandler", "behaviour": "foe"}]}
+]})";
+    std::string error;
+    EXPECT_FALSE(e->scenes().loadFileNow(file, error));
+    EXPECT_NE(error.find("sides.json:3:"), std::string::npos) << error;
+    EXPECT_NE(error.find("DamageHandler.behaviour expects one of player, enemy"), std::string::npos)
+        << error;
+    std::ofstream(file, std::ios::trunc)
+        << R"({"objects": [{"name": "Car", "components": [{"type": "DamageHandler", "behaviour": "enemy"}]}]})";
+    ASSERT_TRUE(e->scenes().loadFileNow(file, error)) << error;
+    auto* handler = e->world().find("Car")->getComponent<game::DamageHandler>();
+    EXPECT_EQ(handler->behaviour, game::DamageHandler::BehaviourAction::enemy);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "level/HealthManager.h"
 #include "menus/LevelSelection.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "world/ShootingAI.h"
 #include "world/WorldFields.h"
 #include "world/WorldFixture.h"
@@ -100,6 +102,38 @@ TEST_F(ShootingAITest, AGunnerThatIsNotAliveOrWhoseCarDiedStaysSilent) {
     EXPECT_TRUE(get<game::HealthManager>("Gunner").characterDead);
     EXPECT_FALSE(get<ShootingAI>("Gunner").isAlive);
     EXPECT_EQ(bullets.runFor(10), 1) << "its car is dead: no more shots";
+}
+
+TEST_F(ShootingAITest, AShotThatCannotBeFiredFailsOnceALineAndTheCoolDownRunsOn) {
+    struct Case {
+        const char* what;
+        const char* bullet;  // template, or none
+        bool muzzle;
+        const char* says;
+    };
+    for (Case c : {Case{"no template", nullptr, true, "no bulletPrefab"},
+                   Case{"no muzzle", "EnemyBullet", false, "no bullet spawn point"},
+                   Case{"no body", "Fire", true, "template \"Fire\" has no Rigidbody"}}) {
+        SCOPED_TRACE(c.what);
+        loadLevel(1);
+        auto& gunner = get<ShootingAI>("Gunner");
+        gunner.bulletPrefab =
+            c.bullet ? platform::TemplateRef(e->findTemplate(c.bullet)) : platform::TemplateRef();
+        if (!c.muzzle) {
+            gunner.bulletSpawn = nullptr;
+        }
+        const int before = soundsPlayed("bulletShot");
+        const std::size_t logFrom = platform::Log::capturedTotal();
+        BulletCounter bullets(*e);
+        EXPECT_EQ(bullets.runFor(2.5 * gunner.attackRate), 0);
+        EXPECT_EQ(soundsPlayed("bulletShot") - before, 3) << "each attempt on time all the same";
+        int lines = 0;
+        for (const auto& l : platform::Log::capturedSince(logFrom)) {
+            lines += l.text.find("COMBAT: ShootingAI on \"Gunner\" cannot fire: ") == 0 &&
+                     l.text.find(c.says) != std::string::npos;
+        }
+        EXPECT_EQ(lines, 1);
+    }
 }
 
 }  // namespace

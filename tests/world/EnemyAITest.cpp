@@ -65,10 +65,14 @@ TEST_F(EnemyAITest, RangesDecidePatrolWatchAndAttackWithTheBoundariesInside) {
         BulletCounter bullets(*e);
         EXPECT_EQ(bullets.run(1), c.shoots ? 1 : 0);
         EXPECT_EQ(walking(), c.walks);
+        const int firstFrame = bullets.seen();
+        bullets.run(30);  // the cross-fades are over
         if (!c.walks) {
             EXPECT_EQ(position("Gunman"), g) << "a watching gunman stands still";
         }
-        frames(30);  // the cross-fades are over
+        if (!c.shoots) {
+            EXPECT_EQ(bullets.seen(), firstFrame) << "and never shoots";
+        }
         EXPECT_EQ(anim().isPlaying("walk"), c.walks);
         EXPECT_EQ(anim().isPlaying("idle"), !c.walks && !c.shoots);
         EXPECT_EQ(anim().isPlaying("shoot"), c.shoots);
@@ -129,6 +133,20 @@ TEST_F(EnemyAITest, TheRidersDeathStopsGunmenAndGunnersInTheSameFrame) {
     EXPECT_EQ(bullets.run(1), 0);
     EXPECT_NE(find("Gunman").node().rotation(), gunmanBefore) << "the gunman keeps facing";
     EXPECT_EQ(find("Truck/Gun").node().rotation(), gunBefore) << "the gunner stops aiming";
+}
+
+TEST_F(EnemyAITest, APausedGameHoldsGunmenAndGunnersWhereTheyAre) {
+    standOff(5, {1, 0, 0});
+    find("Truck").setActive(true);
+    frames(2);
+    e->time().setTimeScale(0);
+    frames(1);  // the scale takes effect from the next frame
+    const glm::quat facing = find("Gunman").node().rotation();
+    BulletCounter bullets(*e);
+    EXPECT_EQ(bullets.runFor(3), 0);
+    EXPECT_EQ(find("Gunman").node().rotation(), facing);
+    e->time().setTimeScale(1);
+    EXPECT_GT(bullets.runFor(1.7), 0) << "the cool-downs go on where they were";
 }
 
 TEST_F(EnemyAITest, APatrolStoppedByTheRiderGoesOnToTheWayPointItWasHeadingFor) {

@@ -587,12 +587,20 @@ public:
 
     StressFloor()
         : dispatcher_(&config_),
-          world_(&dispatcher_, &broadphase_, &solver_, &config_),
+          broadphase_(makeBroadphase()),
+          world_(&dispatcher_, broadphase_.get(), &solver_, &config_),
           walkerShape_(0.4f, 1.0f),  // radius and the length between the caps: 1.8 m in all
           carShape_(btVector3(1.0f, 0.75f, 2.25f)),
           bulletShape_(0.1f) {
         world_.setGravity(btVector3(0, -9.81f, 0));
         world_.setForceUpdateAllAabbs(false);
+    }
+    // The broad phase as the engine sets it up (platform/physics/BulletWorld.cpp): pairs found
+    // once a step, tree against tree.
+    static std::unique_ptr<btBroadphaseInterface> makeBroadphase() {
+        auto b = std::make_unique<btDbvtBroadphase>();
+        b->m_deferedcollide = true;
+        return b;
     }
 
     ~StressFloor() {
@@ -841,7 +849,7 @@ private:
 
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_;
-    btDbvtBroadphase broadphase_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_;
     btCapsuleShape walkerShape_;

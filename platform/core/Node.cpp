@@ -40,7 +40,9 @@ glm::vec3 toEulerDegrees(const glm::quat& q) {
 
 }  // namespace
 
-glm::vec3 Node::localEulerAngles() const { return toEulerDegrees(localRotation_); }
+glm::vec3 Node::localEulerAngles() const {
+    return toEulerDegrees(localRotation_);
+}
 
 void Node::setLocalEulerAngles(const glm::vec3& degrees) {
     localRotation_ = fromEulerDegrees(degrees);
@@ -73,7 +75,9 @@ glm::quat Node::rotation() const {
     return q;
 }
 
-glm::vec3 Node::eulerAngles() const { return toEulerDegrees(rotation()); }
+glm::vec3 Node::eulerAngles() const {
+    return toEulerDegrees(rotation());
+}
 
 glm::vec3 Node::lossyScale() const {
     glm::vec3 s = localScale_;
@@ -93,21 +97,34 @@ void Node::setRotation(const glm::quat& world) {
     localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
 }
 
-void Node::setEulerAngles(const glm::vec3& degrees) { setRotation(fromEulerDegrees(degrees)); }
+void Node::setEulerAngles(const glm::vec3& degrees) {
+    setRotation(fromEulerDegrees(degrees));
+}
 
 void Node::setPositionAndRotation(const glm::vec3& world, const glm::quat& rotation) {
     setPosition(world);
     setRotation(rotation);
 }
 
+// Points go through each placement in turn (scale, rotation, translation) rather than through
+// composed 4×4 matrices: the same transform, a fraction of the arithmetic, and no matrix
+// inverse on the way back. Game code reads and writes positions of parented nodes every frame.
 glm::vec3 Node::transformPoint(const glm::vec3& local) const {
-    return glm::vec3(worldMatrix() * glm::vec4(local, 1));
+    glm::vec3 p = local;
+    for (const Node* n = this; n != nullptr; n = n->parent()) {
+        p = n->localPosition_ + n->localRotation_ * (n->localScale_ * p);
+    }
+    return p;
 }
 
-glm::vec3 Node::transformDirection(const glm::vec3& local) const { return rotation() * local; }
+glm::vec3 Node::transformDirection(const glm::vec3& local) const {
+    return rotation() * local;
+}
 
 glm::vec3 Node::inverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(glm::inverse(worldMatrix()) * glm::vec4(world, 1));
+    const Node* p = parent();
+    const glm::vec3 inParent = p ? p->inverseTransformPoint(world) : world;
+    return (glm::inverse(localRotation_) * (inParent - localPosition_)) / localScale_;
 }
 
 glm::vec3 Node::inverseTransformDirection(const glm::vec3& world) const {
@@ -144,11 +161,17 @@ void Node::lookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     setRotation(glm::quat_cast(basis));
 }
 
-Node* Node::parent() const { return owner_->parent_ ? &owner_->parent_->node_ : nullptr; }
+Node* Node::parent() const {
+    return owner_->parent_ ? &owner_->parent_->node_ : nullptr;
+}
 
-std::size_t Node::childCount() const { return owner_->children_.size(); }
+std::size_t Node::childCount() const {
+    return owner_->children_.size();
+}
 
-Node& Node::child(std::size_t index) const { return owner_->children_[index]->node_; }
+Node& Node::child(std::size_t index) const {
+    return owner_->children_[index]->node_;
+}
 
 Node* Node::find(std::string_view path) const {
     SceneObject* o = owner_->find(path);
@@ -221,6 +244,8 @@ void Node::setSiblingIndex(std::size_t index) {
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(moved));
 }
 
-Node& Node::root() { return owner_->root().node_; }
+Node& Node::root() {
+    return owner_->root().node_;
+}
 
 }  // namespace platform

@@ -38,6 +38,12 @@ glm::vec3 toEulerDegrees(const glm::quat& q) {
     return d;
 }
 
+// Most parents are groups that sit at the origin unturned (City/Buildings, Traffic): their
+// rotation is skipped, which gives the same numbers for a fraction of the work.
+bool turns(const glm::quat& q) {
+    return q.w != 1 || q.x != 0 || q.y != 0 || q.z != 0;
+}
+
 }  // namespace
 
 glm::vec3 Node::localEulerAngles() const {
@@ -70,7 +76,9 @@ glm::vec3 Node::position() const {
 glm::quat Node::rotation() const {
     glm::quat q = localRotation_;
     for (const Node* p = parent(); p != nullptr; p = p->parent()) {
-        q = p->localRotation_ * q;
+        if (turns(p->localRotation_)) {
+            q = p->localRotation_ * q;
+        }
     }
     return q;
 }
@@ -94,7 +102,9 @@ void Node::setPosition(const glm::vec3& world) {
 
 void Node::setRotation(const glm::quat& world) {
     const Node* p = parent();
-    localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    const glm::quat parentRotation = p ? p->rotation() : glm::quat(1, 0, 0, 0);
+    localRotation_ =
+        glm::normalize(turns(parentRotation) ? glm::inverse(parentRotation) * world : world);
 }
 
 void Node::setEulerAngles(const glm::vec3& degrees) {
@@ -112,7 +122,11 @@ void Node::setPositionAndRotation(const glm::vec3& world, const glm::quat& rotat
 glm::vec3 Node::transformPoint(const glm::vec3& local) const {
     glm::vec3 p = local;
     for (const Node* n = this; n != nullptr; n = n->parent()) {
-        p = n->localPosition_ + n->localRotation_ * (n->localScale_ * p);
+        p *= n->localScale_;
+        if (turns(n->localRotation_)) {
+            p = n->localRotation_ * p;
+        }
+        p = n->localPosition_ + p;
     }
     return p;
 }
@@ -123,8 +137,11 @@ glm::vec3 Node::transformDirection(const glm::vec3& local) const {
 
 glm::vec3 Node::inverseTransformPoint(const glm::vec3& world) const {
     const Node* p = parent();
-    const glm::vec3 inParent = p ? p->inverseTransformPoint(world) : world;
-    return (glm::inverse(localRotation_) * (inParent - localPosition_)) / localScale_;
+    glm::vec3 v = (p ? p->inverseTransformPoint(world) : world) - localPosition_;
+    if (turns(localRotation_)) {
+        v = glm::inverse(localRotation_) * v;
+    }
+    return v / localScale_;
 }
 
 glm::vec3 Node::inverseTransformDirection(const glm::vec3& world) const {

@@ -67,7 +67,8 @@ TEST(SceneFileErrors, EachFaultIsOneMessageWithFileLineObjectAndField) {
 TEST(SceneFileErrors, ABrokenFileOnDiskIsRefusedAndTheSceneGoesOn) {
     test::TempDir content;
     std::filesystem::create_directories(content.path() / "scenes");
-    std::ofstream(content.path() / "registry.json") << R"({"scenes": ["good", "broken"]})";
+    std::ofstream(content.path() / "registry.json")
+        << R"({"scenes": ["good", "broken"]})";
     std::ofstream(content.path() / "scenes" / "good.json")
         << R"({"objects": [{"name": "Keep", "components": [{"type": "Recorder"}]}]})";
     std::ofstream(content.path() / "scenes" / "broken.json")
@@ -98,9 +99,7 @@ TEST(SceneFileErrors, BrokenTemplateNamesBothFiles) {
         << R"({"name": "Loop", "components": [{"type": "Spawner", "prefab": {"template": "Loop"}}]})";
     struct Spawner : platform::Component {
         platform::TemplateRef prefab;
-        static void describe(platform::TypeInfo<Spawner>& t) {
-            t.field("prefab", &Spawner::prefab);
-        }
+        static void describe(platform::TypeInfo<Spawner>& t) { t.field("prefab", &Spawner::prefab); }
     };
     platform::TypeRegistry::instance().add<Spawner>("Spawner");
     test::TestEngine e(content.path());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -489,18 +490,33 @@ double millisecondsSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-void frameCounters(benchmark::State& state, std::vector<double> ms) {
+double medianOf(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The frame times, and the medians of the frames with a physics step and of those without
+// (5 of 6 frames hold one), as the peer's figures are given.
+void frameCounters(benchmark::State& state, std::vector<double> ms,
+                   const std::vector<bool>& stepped) {
     if (ms.empty()) {
         return;
     }
+    std::vector<double> withStep, without;
     double sum = 0;
-    for (double v : ms) {
-        sum += v;
+    for (std::size_t i = 0; i < ms.size(); ++i) {
+        sum += ms[i];
+        (stepped[i] ? withStep : without).push_back(ms[i]);
     }
     std::sort(ms.begin(), ms.end());
     state.counters["frame_median_ms"] = ms[ms.size() / 2];
     state.counters["frame_mean_ms"] = sum / double(ms.size());
     state.counters["frame_p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["step_frame_median_ms"] = medianOf(withStep);
+    state.counters["idle_frame_median_ms"] = medianOf(without);
 }
 
 // What the bullets and walkers did, scaled to a minute of game time (the peer's figures are per
@@ -514,7 +530,7 @@ void bulletCounters(benchmark::State& state, std::size_t frames, std::size_t ali
 }
 
 // The stress scene as the game would run it: the workload's scene file (static city, 200 walker
-// agents with capsule bodies, 50 gunners, 100 cars) loaded with its cached navigation mesh,
+// agents with capsule bodies, 50 gunners, 100 cars) loaded and its navigation mesh baked,
 // bullets instanced from a template, everything done by components and the engine's modules,
 // each frame one Engine::step() of 1/60 s with physics at 50 Hz, nothing drawn. Goals on one
 // core: median frame at most 2.2 ms, mean at most 1.8 ms, at most 1.3 × BM_StressFloor, peak
@@ -550,13 +566,17 @@ void BM_StressScene(benchmark::State& state) {
         e.step();
     }
     tally = {};
+    auto* physics = e.module<platform::PhysicsModule>();
     std::vector<double> ms;
+    std::vector<bool> stepped;
     ms.reserve(std::size_t(kIterations) * kFramesPerIteration);
     for (auto _ : state) {
         for (int i = 0; i < kFramesPerIteration; ++i) {
+            const std::uint64_t steps = physics->stepCount();
             const Clock::time_point t0 = Clock::now();
             e.step();
             ms.push_back(millisecondsSince(t0));
+            stepped.push_back(physics->stepCount() != steps);
         }
     }
     // A run that went wrong (a collider refused, an agent off the mesh) says so rather than
@@ -567,10 +587,9 @@ void BM_StressScene(benchmark::State& state) {
             return;
         }
     }
-    frameCounters(state, ms);
+    frameCounters(state, ms, stepped);
     bulletCounters(state, ms.size(), e.world().findObjectsOfType<StressBullet>().size());
-    state.counters["bullet_objects"] =
-        double(e.module<platform::PhysicsModule>()->dynamicsWorld().getNumCollisionObjects());
+    state.counters["physics_objects"] = double(physics->dynamicsWorld().getNumCollisionObjects());
     state.counters["peak_rss_mb"] = peakMemoryMb();
 }
 BENCHMARK(BM_StressScene)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
@@ -706,6 +725,7 @@ public:
 
     std::size_t bulletsAlive() const { return bullets_.size(); }
     int collisionObjects() const { return world_.getNumCollisionObjects(); }
+    long stepCount() const { return steps_; }
 
 private:
     struct Walker {
@@ -845,6 +865,7 @@ private:
         }
         world_.stepSimulation(kStepF, 0, kStepF);
         crowd_->update(kStepF, nullptr);
+        ++steps_;
     }
 
     btDefaultCollisionConfiguration config_;
@@ -867,6 +888,7 @@ private:
     double time_ = 0;
     double accumulator_ = 0;
     long frame_ = 0;
+    long steps_ = 0;
 };
 
 // The floor: BM_StressScene's work straight on the libraries, iterated and timed the same way.
@@ -900,17 +922,20 @@ void BM_StressFloor(benchmark::State& state) {
     }
     tally = {};
     std::vector<double> ms;
+    std::vector<bool> stepped;
     ms.reserve(std::size_t(kIterations) * kFramesPerIteration);
     for (auto _ : state) {
         for (int i = 0; i < kFramesPerIteration; ++i) {
+            const long steps = floor->stepCount();
             const Clock::time_point t0 = Clock::now();
             floor->frame();
             ms.push_back(millisecondsSince(t0));
+            stepped.push_back(floor->stepCount() != steps);
         }
     }
-    frameCounters(state, ms);
+    frameCounters(state, ms, stepped);
     bulletCounters(state, ms.size(), floor->bulletsAlive());
-    state.counters["bullet_objects"] = double(floor->collisionObjects());
+    state.counters["physics_objects"] = double(floor->collisionObjects());
 }
 BENCHMARK(BM_StressFloor)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 

@@ -541,8 +541,9 @@ void bulletCounters(benchmark::State& state, std::size_t frames, std::size_t ali
 // never reaches into a building) and apart from the others (avoidance and separation), which is
 // how they meet the world and each other; the bodies are what bullets and rays hit. A character
 // capsule's move costs about 5 µs (1 ms a frame for 200 walkers) and would fight the crowd over
-// where the walker stands. Two kinematic bodies, or a kinematic body and scenery, never make a
-// contact pair, so the walkers cost the physics step nothing but their place in the broad phase.
+// where the walker stands. Cars are kinematic boxes too, held to the streets by their loops. Two
+// kinematic bodies, or a kinematic body and scenery, never make a contact pair, so walkers and
+// cars cost the physics step nothing but their place in the broad phase.
 void BM_StressScene(benchmark::State& state) {
     platform::Log::clearCapture();
     resetPeakMemory();

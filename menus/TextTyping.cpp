@@ -1,6 +1,7 @@
 #include "menus/TextTyping.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -127,8 +128,11 @@ void TextTyping::Skip() {
 
 platform::Task TextTyping::typing(float showtime, std::string str) {
     const std::size_t length = codePointCount(str);
+    // The interval as it was written (0.1, not the float just above it), so that six frames
+    // of 1/60 s make one tick rather than seven.
+    const double interval = std::nearbyint(static_cast<double>(showtime) * 1e6) / 1e6;
     while (!isMissionTyping) {
-        co_await platform::seconds(showtime);
+        co_await platform::seconds(interval);
         if (audioSource && clip) {
             audioSource->playOneShot(clip);
         }

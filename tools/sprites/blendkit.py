@@ -152,7 +152,10 @@ def cycles_scene(ambient=(0.55, 0.6, 0.7), sun_rotation=(0.8, 0.3, -0.6), sun_st
     scene.cycles.samples = samples
     scene.cycles.use_denoising = False
     scene.cycles.seed = 1
-    scene.render.film_transparent = transparent
+    # Other work shares the machine: four threads are plenty for these pictures.
+    scene.render.threads_mode = "FIXED"
+    scene.render.threads = 4
+    scene.render.film_transparent = transparent and background is None
     scene.world.color = ambient if background is None else background
     if background is not None:
         # The world lights the scene as `ambient` but is seen as `background`.
@@ -238,3 +241,140 @@ def scaled(img, factor):
     a = np.where(out[..., 3:4] > 1e-9, out[..., 3:4], 1)
     out[..., :3] /= a
     return out
+
+
+# ---- scene building for the story pictures ----
+
+def material(name, color, emission=0.0, roughness=0.7):
+    mat = bpy.data.materials.new(name)
+    mat.use_nodes = True
+    bsdf = mat.node_tree.nodes["Principled BSDF"]
+    bsdf.inputs["Base Color"].default_value = tuple(color[:3]) + (1,)
+    bsdf.inputs["Roughness"].default_value = roughness
+    if emission > 0:
+        bsdf.inputs["Emission"].default_value = tuple(color[:3]) + (1,)
+        bsdf.inputs["Emission Strength"].default_value = emission
+    mat.diffuse_color = tuple(color[:3]) + (1,)
+    return mat
+
+
+def block(name, size, location, color, rotation_z=0.0, emission=0.0):
+    """A box standing on its bottom face at `location`."""
+    mesh = bpy.data.meshes.new(name)
+    sx, sy, sz = size[0] / 2, size[1] / 2, size[2]
+    verts = [(x, y, z) for x in (-sx, sx) for y in (-sy, sy) for z in (0, sz)]
+    faces = [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]
+    mesh.from_pydata(verts, [], faces)
+    mesh.materials.append(material(name, color, emission))
+    obj = bpy.data.objects.new(name, mesh)
+    obj.location = location
+    obj.rotation_euler.z = rotation_z
+    bpy.context.scene.collection.objects.link(obj)
+    return obj
+
+
+def cylinder(name, radius, height, location, color, emission=0.0, segments=24):
+    mesh = bpy.data.meshes.new(name)
+    verts, faces = [], []
+    for i in range(segments):
+        a = 2 * math.pi * i / segments
+        verts += [(radius * math.cos(a), radius * math.sin(a), 0),
+                  (radius * math.cos(a), radius * math.sin(a), height)]
+    for i in range(segments):
+        j = (i + 1) % segments
+        faces.append((2 * i, 2 * j, 2 * j + 1, 2 * i + 1))
+    faces.append(tuple(2 * i for i in reversed(range(segments))))
+    faces.append(tuple(2 * i + 1 for i in range(segments)))
+    mesh.from_pydata(verts, [], faces)
+    mesh.materials.append(material(name, color, emission))
+    obj = bpy.data.objects.new(name, mesh)
+    obj.location = location
+    bpy.context.scene.collection.objects.link(obj)
+    return obj
+
+
+def recolor(objects, colors, emission=None):
+    """Gives the meshes among `objects` their own copies of the named materials, in new colours
+    (`colors`: material name -> RGB) and, for the names in `emission`, a glow of that strength."""
+    emission = emission or {}
+    for obj in objects:
+        if obj.type != "MESH":
+            continue
+        for slot in obj.material_slots:
+            if slot.material is None:
+                continue
+            base = slot.material.name.split(".")[0]
+            if base not in colors and base not in emission:
+                continue
+            mat = slot.material.copy()
+            bsdf = mat.node_tree.nodes.get("Principled BSDF") if mat.use_nodes else None
+            if bsdf is not None:
+                if base in colors:
+                    bsdf.inputs["Base Color"].default_value = tuple(colors[base][:3]) + (1,)
+                if base in emission:
+                    bsdf.inputs["Emission"].default_value = \
+                        bsdf.inputs["Base Color"].default_value
+                    bsdf.inputs["Emission Strength"].default_value = emission[base]
+            slot.material = mat
+
+
+def point_light(location, color, power, radius=0.3):
+    light = bpy.data.lights.new("lamp", "POINT")
+    light.color = color
+    light.energy = power
+    light.shadow_soft_size = radius
+    obj = bpy.data.objects.new("lamp", light)
+    obj.location = location
+    bpy.context.scene.collection.objects.link(obj)
+    return obj
+
+
+def spot_light(location, target, color, power, angle=0.9):
+    light = bpy.data.lights.new("spot", "SPOT")
+    light.color = color
+    light.energy = power
+    light.spot_size = angle
+    light.spot_blend = 0.4
+    light.shadow_soft_size = 0.2
+    obj = bpy.data.objects.new("spot", light)
+    obj.location = Vector(location)
+    obj.rotation_euler = (Vector(target) - Vector(location)).to_track_quat("-Z", "Y").to_euler()
+    bpy.context.scene.collection.objects.link(obj)
+    return obj
+
+
+def ink_lines(thickness=1.8, color=(0.03, 0.03, 0.05)):
+    """Freestyle outlines, as a comic's inked lines."""
+    scene = bpy.context.scene
+    scene.render.use_freestyle = True
+    scene.render.line_thickness_mode = "ABSOLUTE"
+    scene.render.line_thickness = thickness
+    fs = bpy.context.view_layer.freestyle_settings
+    for lineset in list(fs.linesets):
+        fs.linesets.remove(lineset)
+    lineset = fs.linesets.new("ink")
+    lineset.select_by_visibility = True
+    lineset.select_silhouette = True
+    lineset.select_border = True
+    lineset.select_crease = True
+    style = bpy.data.linestyles.new("ink")
+    style.color = color
+    style.thickness = thickness
+    lineset.linestyle = style
+
+
+def save_jpeg(path, img, quality=88):
+    """Writes an RGB(A) picture (top row first) as a JPEG through Blender."""
+    h, w = img.shape[:2]
+    out = bpy.data.images.new("out", w, h, alpha=False)
+    flat = np.ones((h, w, 4))
+    flat[..., :3] = np.clip(img[..., :3], 0, 1)
+    out.pixels = flat[::-1].ravel()
+    scene = bpy.context.scene
+    scene.render.image_settings.file_format = "JPEG"
+    scene.render.image_settings.color_mode = "RGB"
+    scene.render.image_settings.quality = quality
+    out.save_render(path, scene=scene)
+    bpy.data.images.remove(out)
+    scene.render.image_settings.file_format = "PNG"
+    scene.render.image_settings.color_mode = "RGBA"

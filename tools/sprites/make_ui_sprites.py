@@ -22,7 +22,8 @@ OUT = os.path.join(ROOT, "content", "textures", "ui")
 
 # Plates, as (width, height, corner radius) in canvas pixels.
 PLATES = [(420, 120, 40), (300, 96, 48), (560, 110, 55), (900, 600, 48), (760, 250, 40),
-          (360, 100, 50), (1500, 230, 36)]
+          (360, 100, 50), (1500, 230, 36), (1500, 180, 36), (1300, 110, 30),
+          (240, 80, 40)]
 
 
 def plate(w, h, radius, rim=True):

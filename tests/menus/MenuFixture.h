@@ -40,6 +40,7 @@ protected:
             {"name": "LevelSelection", "file": "fixtures/plain.json"},
             "gunSelection",
             "level1",
+            {"name": "level4", "file": "scenes/level1.json"},
             {"name": "level2", "file": "fixtures/menus/typing.json"},
             {"name": "level3", "file": "fixtures/menus/typing.json"},
             {"name": "Level6", "file": "fixtures/menus/typing.json"},

@@ -396,10 +396,10 @@ def story():
                 place((0, 0), (0, 0), (-90, -36), anchor_max=(1, 1)),
                 {"type": "Text", "text": "", "fontSize": 32, "alignment": "MiddleLeft",
                  "color": [0.95, 0.95, 0.9, 1]}]},
-            dict(button("Close", "x", [call("Skip", target="StoryCanvas/Typing",
-                                            component="TextTyping")],
-                        pos=(-16, -16), size=(64, 64), color=BUTTON_ALT, anchor=(1, 1),
-                        pivot=(1, 1), font=34), name="Close"),
+            button("Close", "x", [call("Skip", target="StoryCanvas/Typing",
+                                       component="TextTyping")],
+                   pos=(-16, -16), size=(64, 64), color=BUTTON_ALT, anchor=(1, 1),
+                   pivot=(1, 1), font=34),
         ]}
     panel["children"][1]["components"][1]["sprite"] = "ui/round"
     boards = [story_board(k) for k in sorted(STORY_BOARDS)]

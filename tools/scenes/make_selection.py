@@ -360,8 +360,8 @@ def gun_canvas():
         image("CoinPill", plate_sprite((300, 96)), pos=(-40, -52), size=(300, 96),
               color=[0.10, 0.13, 0.22, 0.95], anchor=(1, 1), pivot=(1, 1), children=[
                   image("Coin", "ui/coin", pos=(52, 0), size=(64, 64), anchor=(0, 0.5)),
-                  text("Count", "0", pos=(-34, 2), size=(170, 70), font=42, anchor=(1, 0.5),
-                       pivot=(1, 0.5), align="MiddleRight", color=GOLD),
+                  text("Count", "0", pos=(100, 2), size=(170, 70), font=42, anchor=(0, 0.5),
+                       pivot=(0, 0.5), align="MiddleLeft", color=GOLD),
               ]),
         text("Hint", "Tap a gun to take it on your next chase", pos=(0, 46), size=(1200, 50),
              font=30, anchor=(0.5, 0), color=MUTED),

@@ -10,6 +10,8 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/fx/EffectsModule.h"
+#include "platform/fx/FxTypes.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/nav/NavigationModule.h"
 #include "platform/packages/JoystickModule.h"
@@ -37,6 +39,7 @@ void registerPlatformTypes() {
         registerPhysicsTypes();
         registerPackageTypes();
         registerNavTypes();
+        registerFxTypes();
     });
 }
 
@@ -61,6 +64,10 @@ void installPlatformModules(Engine& engine) {
     // them take the new place in the next step.
     if (engine.module<NavigationModule>() == nullptr) {
         engine.addModule(std::make_unique<NavigationModule>(engine));
+    }
+    if (engine.module<EffectsModule>() == nullptr) {
+        // Headless runs draw nothing, so effects keep only their particle counts and lifetimes.
+        engine.addModule(std::make_unique<EffectsModule>(engine, !engine.options().headless));
     }
     AnalyticsService::install(engine);
 }

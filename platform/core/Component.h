@@ -97,8 +97,8 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
     bool destroyRequested_ = false;
-    bool destroyed_ = false;             // onDestroy ran
-    int timedSteps_ = 0;                 // coroutines and delayed calls the scheduler holds for us
+    bool destroyed_ = false;  // onDestroy ran
+    int timedSteps_ = 0;      // coroutines and delayed calls the scheduler holds for us
     std::size_t worldIndex_ = SIZE_MAX;  // place in the world's update list
 };
 

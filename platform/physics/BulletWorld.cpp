@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include "platform/physics/PhysicsEntries.h"
 
@@ -57,6 +58,7 @@ BulletWorld::BulletWorld()
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get())) {
     gCompoundChildShapePairCallback = &childShapesCollide;
+    gCompoundCompoundChildShapePairCallback = &childShapesCollide;
     world_->getPairCache()->setOverlapFilterCallback(&filter_);
     // Static objects only move when the module moves them, and it updates their bounds then.
     world_->setForceUpdateAllAabbs(false);

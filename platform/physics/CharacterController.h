@@ -25,7 +25,8 @@ enum CollisionFlags : std::uint32_t {
 /// into hears of it as a contact (onCollisionEnter/Stay/Exit naming the character's object), as
 /// long as the character keeps touching it in its moves. The character enters triggers like a
 /// body, is seen by ray queries, and dynamic bodies collide with it as with a moving wall; it
-/// does not push them by itself (a hit's rigidbody is there for that).
+/// does not push them by itself (a hit's rigidbody is there for that). It belongs to no body,
+/// is never a trigger (`isTrigger` is ignored) and is not scaled by its node.
 ///
 ///     {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0],
 ///      "layer": "Player"}

@@ -188,18 +188,23 @@ void CharacterMotor::run(ColliderEntry& e, const glm::vec3& start, const glm::ve
         climbed = std::max(0.0f, got - rise);  // what the step took, to be given back
     }
     p = slide(e, p, horizontal, true, out);
-    float drop = climbed + fall;
-    if (drop > 0) {
-        glm::vec3 down = -kUp * drop;
+    // Down by what the step took and what the move asks, looking a skin further: ground within
+    // the gap the capsule keeps still counts as standing on it, so a walking character does not
+    // flicker between grounded and falling.
+    const float drop = climbed + fall;
+    const float reach = drop + (delta.y <= 0 ? skin_ : 0.0f);
+    if (reach > 0) {
+        const glm::vec3 down = -kUp * reach;
         Hit h = sweep(e, p, p + down);
         if (!h.hit) {
-            p += down;
+            p -= kUp * drop;
         } else {
-            p += down * (std::max(0.0f, h.fraction * drop - skin_) / drop);
+            const float travel = std::min(drop, std::max(0.0f, h.fraction * reach - skin_));
+            p -= kUp * travel;
             note(out, h, false, down);
-            if (h.normal.y < cosSlope_) {
+            if (h.normal.y < cosSlope_ && drop > travel) {
                 // Too steep to stand on: the rest of the fall slides down it.
-                glm::vec3 rest = down * (1 - h.fraction);
+                glm::vec3 rest = -kUp * (drop - travel);
                 rest -= h.normal * glm::dot(rest, h.normal);
                 p = slide(e, p, rest, false, out);
             }

@@ -113,6 +113,9 @@ struct ColliderEntry {
     btTransform inBody;
     /// Where the static or character object was last put, from its node.
     WorldPose placed;
+    /// The parent of the collider's node when it was built: moved under another parent, it
+    /// may belong to another body now.
+    const Node* parent = nullptr;
 
     // Character state.
     std::vector<CharacterTouch> touches;

@@ -20,8 +20,9 @@ public:
         value(i, "");
     }
 
-    std::string at(const std::string& pointer) const {
-        auto it = offsets_.find(pointer);
+    /// Where the value at `pointer` starts, or the key that names it.
+    std::string at(const std::string& pointer, bool key = false) const {
+        auto it = offsets_.find(key ? pointer + "#key" : pointer);
         std::size_t offset = it == offsets_.end() ? 0 : it->second;
         return lineColumn(t_, offset);
     }
@@ -79,7 +80,9 @@ private:
                     ++i;
                     continue;
                 }
+                std::size_t keyAt = i;
                 std::string key = string(i);
+                offsets_.emplace(pointer + "/" + key + "#key", keyAt);
                 ws(i);
                 ++i;  // ':'
                 value(i, pointer + "/" + key);
@@ -171,8 +174,8 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
         return false;
     }
     ValuePositions positions(text);
-    auto fail = [&](const std::string& pointer, const std::string& message) {
-        error = fileName + ":" + positions.at(pointer) + ": " + message;
+    auto fail = [&](const std::string& pointer, const std::string& message, bool key = false) {
+        error = fileName + ":" + positions.at(pointer, key) + ": " + message;
         return false;
     };
     if (!doc.is_object()) {
@@ -181,9 +184,11 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
     for (const auto& [key, value] : doc.items()) {
         if (key != "layers" && key != "ignore" && key != "queriesSkip" &&
             key != "queriesHitTriggers" && key != "comment") {
-            return fail("/" + key, "unknown key \"" + key +
-                                       "\" (expected layers, ignore, queriesSkip, "
-                                       "queriesHitTriggers, comment)");
+            return fail("/" + key,
+                        "unknown key \"" + key +
+                            "\" (expected layers, ignore, queriesSkip, queriesHitTriggers, "
+                            "comment)",
+                        true);
         }
     }
     PhysicsLayers table;

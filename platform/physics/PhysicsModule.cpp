@@ -345,16 +345,15 @@ void PhysicsModule::colliderDisabled(Collider& collider) {
         return;
     }
     collider.entry_ = nullptr;
-    const bool wasLive = e->state == ColliderEntry::State::Live;
     detachFromBody(*e);
     destroyOwnObject(*e);
     e->state = ColliderEntry::State::Removed;
     e->collider = nullptr;
     e->character = nullptr;
     removedAny_ = true;
-    if (wasLive) {
-        contacts_->colliderLeaving(*e);
-    }
+    // Its body may have left first (the object is going as a whole): its contacts end all the
+    // same.
+    contacts_->colliderLeaving(*e);
 }
 
 void PhysicsModule::bodyEnabled(Rigidbody& rb) {
@@ -532,7 +531,6 @@ void PhysicsModule::destroyOwnObject(ColliderEntry& e) {
 }
 
 void PhysicsModule::reject(ColliderEntry& e, const std::string& why, const glm::vec3& scale) {
-    const bool wasLive = e.state == ColliderEntry::State::Live;
     destroyOwnObject(e);
     if (e.body != nullptr) {
         std::erase(e.body->solids, &e);
@@ -544,9 +542,7 @@ void PhysicsModule::reject(ColliderEntry& e, const std::string& why, const glm::
                    e.collider->typeDesc().name() + ": " + why + "; the collider is left out");
     }
     e.state = ColliderEntry::State::Rejected;
-    if (wasLive) {
-        contacts_->colliderLeaving(e);
-    }
+    contacts_->colliderLeaving(e);
 }
 
 bool PhysicsModule::buildShape(ColliderEntry& e, const glm::vec3& scale) {
@@ -585,10 +581,12 @@ void PhysicsModule::buildOwnObject(ColliderEntry& e) {
     const bool character = e.kind == ShapeKind::Character;
     const glm::vec3 scale = character ? glm::vec3(1) : pose.scale;
     if (!pose.finite() || !finite(c.center)) {
-        if (!e.rejectedPose || e.state != ColliderEntry::State::Rejected) {
-            e.state = ColliderEntry::State::Pending;  // report this one
+        if (!(e.state == ColliderEntry::State::Rejected && e.rejectedPose)) {
+            if (e.state == ColliderEntry::State::Rejected) {
+                e.state = ColliderEntry::State::Pending;  // a new fault: say so
+            }
+            reject(e, "its node is at a non-finite place " + shown(pose.position), scale);
         }
-        reject(e, "its node is at a non-finite place " + shown(pose.position), scale);
         e.rejectedPose = true;
         return;
     }
@@ -638,6 +636,8 @@ void PhysicsModule::buildOwnObject(ColliderEntry& e) {
                                         static_cast<int>(e.collidesWith));
     e.object = std::move(object);
     e.state = ColliderEntry::State::Live;
+    e.rejectedPose = false;
+    e.parent = c.node().parent();
 }
 
 void PhysicsModule::takeBodyOut(BodyEntry& b) {
@@ -686,7 +686,12 @@ void PhysicsModule::rebuildBody(BodyEntry& b) {
         e.dirty = false;
         const WorldPose cp = WorldPose::of(c.node());
         if (!cp.finite() || !finite(c.center)) {
-            reject(e, "its node is at a non-finite place " + shown(cp.position), cp.scale);
+            if (!(e.state == ColliderEntry::State::Rejected && e.rejectedPose)) {
+                if (e.state == ColliderEntry::State::Rejected) {
+                    e.state = ColliderEntry::State::Pending;
+                }
+                reject(e, "its node is at a non-finite place " + shown(cp.position), cp.scale);
+            }
             e.rejectedPose = true;
             continue;
         }
@@ -709,6 +714,8 @@ void PhysicsModule::rebuildBody(BodyEntry& b) {
         if (e.state == ColliderEntry::State::Rejected) {
             e.state = ColliderEntry::State::Pending;
         }
+        e.rejectedPose = false;
+        e.parent = c.node().parent();
         Part part{&e, toBody * (cp.position + cp.rotation * (c.center * cp.scale) - pose.position),
                   glm::normalize(toBody * cp.rotation)};
         (e.applied.trigger || e.kind == ShapeKind::Mesh ? followers : solids).push_back(part);
@@ -759,8 +766,10 @@ void PhysicsModule::rebuildBody(BodyEntry& b) {
     float mass = rb.mass;
     if (!(mass > 0) || !std::isfinite(mass)) {
         if (!sameFloat(b.mass, mass) || !b.body) {
-            Log::error("PHYSICS: \"" + rb.object().path() + "\": Rigidbody mass " +
-                       std::to_string(mass) + " must be a positive number; 1 is used");
+            char shownMass[32];
+            std::snprintf(shownMass, sizeof shownMass, "%g", static_cast<double>(mass));
+            Log::error("PHYSICS: \"" + rb.object().path() + "\": Rigidbody mass " + shownMass +
+                       " must be a positive number; 1 is used");
         }
         mass = 1;
     }
@@ -916,9 +925,7 @@ void PhysicsModule::fixedStep(Engine& engine) {
     const float dt = engine.time().fixedDeltaTime();
     syncBeforeStep(dt);
     beforeStep.raise(dt);
-    stepping_ = true;
     bullet_->world().stepSimulation(dt, 0, dt);
-    stepping_ = false;
     ++steps_;
     syncAfterStep();
     afterStep.raise(dt);
@@ -933,6 +940,16 @@ void PhysicsModule::syncBeforeStep(float dt) {
             continue;
         }
         Collider& c = *e.collider;
+        if (e.state == ColliderEntry::State::Live && c.node().parent() != e.parent &&
+            e.kind != ShapeKind::Character) {
+            // Moved under another parent: which body it belongs to is looked up again.
+            e.dirty = true;
+            if (e.body != nullptr) {
+                e.body->dirty = true;
+            }
+            pending_ = true;
+            continue;
+        }
         if (e.state == ColliderEntry::State::Rejected) {
             WorldPose pose = WorldPose::of(c.node());
             glm::vec3 scale = e.kind == ShapeKind::Character ? glm::vec3(1) : pose.scale;
@@ -962,7 +979,8 @@ void PhysicsModule::syncBeforeStep(float dt) {
             }
             WorldPose pose = WorldPose::of(c.node());
             glm::vec3 at = pose.position + pose.rotation * c.center;
-            if (pose.finite() && at != e.placed.position) {
+            // Beyond rounding: game code put the character somewhere else.
+            if (pose.finite() && glm::distance(at, e.placed.position) > 1e-4f) {
                 e.object->setWorldTransform(toBt(at, glm::quat(1, 0, 0, 0)));
                 bullet_->world().updateSingleAabb(e.object.get());
                 e.placed = WorldPose{at};
@@ -1032,6 +1050,20 @@ void PhysicsModule::syncBeforeStep(float dt) {
             freeFactor(rb.freezeRotationX, rb.freezeRotationY, rb.freezeRotationZ) !=
                 b.angularFactor) {
             applyBodySettings(b);
+            // A lock stops what moves along it now, not only what would start to.
+            body.setLinearVelocity(body.getLinearVelocity() * toBt(b.linearFactor));
+            body.setAngularVelocity(body.getAngularVelocity() * toBt(b.angularFactor));
+            // What game code wrote this frame still goes in below.
+            const bool wroteVelocity = rb.velocity != b.velocity;
+            const bool wroteSpin = rb.angularVelocity != b.angularVelocity;
+            b.velocity = toGlm(body.getLinearVelocity());
+            b.angularVelocity = toGlm(body.getAngularVelocity());
+            if (!wroteVelocity) {
+                rb.velocity = b.velocity;
+            }
+            if (!wroteSpin) {
+                rb.angularVelocity = b.angularVelocity;
+            }
             body.activate(true);
         }
         if (b.kinematic) {
@@ -1156,9 +1188,7 @@ void PhysicsModule::syncAfterStep() {
         }
         b.previousPosition = b.currentPosition;
         b.previousRotation = b.currentRotation;
-        if (!body.isActive()) {
-            continue;  // asleep: nothing moved
-        }
+        // Asleep or not, the node gets the body's pose: a stray write by game code is undone.
         const btTransform& t = body.getWorldTransform();
         glm::quat rot = toGlm(t.getRotation());
         glm::vec3 pos = toGlm(t.getOrigin()) - rot * b.comLocal;

@@ -172,7 +172,6 @@ private:
     bool pending_ = false;
     bool removedAny_ = false;
     bool interpolated_ = false;
-    bool stepping_ = false;
     glm::vec3 gravity_{0, -9.81f, 0};
     std::uint64_t steps_ = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/PhysicsModule.h"
 
@@ -12,6 +14,19 @@ namespace {
 
 bool finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A non-finite push would poison the body for good: refuse it, and say so.
+bool accept(const Rigidbody& rb, const char* what, const glm::vec3& v) {
+    if (finite(v)) {
+        return true;
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%g, %g, %g]", static_cast<double>(v.x),
+                  static_cast<double>(v.y), static_cast<double>(v.z));
+    Log::error("PHYSICS: \"" + rb.object().path() + "\": Rigidbody." + what + " " + buf +
+               " is not finite; ignored");
+    return false;
 }
 
 }  // namespace
@@ -52,8 +67,8 @@ void Rigidbody::onDisable() {
 }
 
 void Rigidbody::addForce(const glm::vec3& force, ForceMode mode) {
-    if (!finite(force)) {
-        return;  // the module reports it if it reaches a step; here it never does
+    if (!accept(*this, "addForce", force)) {
+        return;
     }
     const float m = mass > 0 && std::isfinite(mass) ? mass : 1.0f;
     switch (mode) {
@@ -83,7 +98,7 @@ void Rigidbody::addForceAtPosition(const glm::vec3& force, const glm::vec3& posi
 }
 
 void Rigidbody::addTorque(const glm::vec3& torque, ForceMode mode) {
-    if (!finite(torque)) {
+    if (!accept(*this, "addTorque", torque)) {
         return;
     }
     switch (mode) {

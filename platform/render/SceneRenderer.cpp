@@ -13,6 +13,7 @@
 #include "platform/render/GpuResources.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleRenderer.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/ShaderSources.h"
@@ -57,12 +58,17 @@ bool sphereVisible(const Planes& planes, const glm::vec3& center, float radius) 
 
 }  // namespace
 
+SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::init(GpuResources& gpu, bool es, std::string& error) {
     if (!lit_.build("lit", ShaderSources::kLitVertex, ShaderSources::kLitFragment, es, error) ||
         !shadow_.build("shadow", ShaderSources::kShadowVertex, ShaderSources::kShadowFragment, es,
                        error)) {
+        return false;
+    }
+    particles_ = std::make_unique<ParticleRenderer>();
+    if (!particles_->init(es, error)) {
         return false;
     }
     litU_ = LitUniforms{lit_.uniform("uViewProj"),
@@ -95,6 +101,9 @@ bool SceneRenderer::init(GpuResources& gpu, bool es, std::string& error) {
 }
 
 void SceneRenderer::release() {
+    if (particles_) {
+        particles_->release();
+    }
     lit_.release();
     shadow_.release();
     if (instanceBuffer_ != 0) {
@@ -220,6 +229,7 @@ void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
     }
     Frame frame;
     gather(engine, gpu, frame);
+    particles_->prepare(engine);
 
     // The first camera that draws into the window; shadows are fitted to its view.
     Camera* viewer = nullptr;
@@ -417,6 +427,8 @@ void SceneRenderer::drawCamera(const Frame& frame, Camera& camera, GpuResources&
     glActiveTexture(GL_TEXTURE0);
 
     drawItems(pass, false, stats);
+    // Effects come after every mesh: they are see-through and never hide what is behind them.
+    particles_->draw({pass.view, pass.viewProj, pass.eye, fog, fogColor}, gpu, stats);
     ++stats.cameras;
 }
 

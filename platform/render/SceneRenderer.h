@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +17,7 @@ class Camera;
 class Engine;
 class GpuResources;
 class Light;
+class ParticleRenderer;
 class RenderSettings;
 class TypeDesc;
 struct GpuMesh;
@@ -23,10 +25,11 @@ struct GpuTexture;
 
 /// Draws the world through every enabled camera, lowest depth first: a shadow map from the one
 /// directional light, then each camera's view with the opaque parts batched by mesh and texture
-/// (one instanced draw per batch) and the see-through parts after them, farthest first.
+/// (one instanced draw per batch) and the see-through parts after them, farthest first, then
+/// the particles of the running effects.
 class SceneRenderer {
 public:
-    SceneRenderer() = default;
+    SceneRenderer();
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -72,6 +75,7 @@ private:
     void pointInstances(std::size_t firstInstance);
     void ensureShadowMap(int size);
 
+    std::unique_ptr<ParticleRenderer> particles_;
     GlShader lit_;
     GlShader shadow_;
     struct LitUniforms {

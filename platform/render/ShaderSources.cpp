@@ -129,4 +129,95 @@ void main() {
 }
 )";
 
+// One quad corner (location 0) per vertex; per particle (locations 1 to 4): centre and size,
+// streak vector and turn, colour, and the picture of the texture sheet it shows.
+const std::string_view ShaderSources::kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCenterSize;
+layout(location = 2) in vec4 aStretchTurn;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aTile;
+
+uniform mat4 uViewProj;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+uniform vec3 uCameraForward;
+uniform vec3 uCameraPosition;
+uniform vec2 uSheet;
+// x: 0 none, 1 linear, 2 exponential, 3 exponential squared; y: start; z: end; w: density.
+uniform vec4 uFog;
+
+uniform vec3 uFogColor;
+uniform float uAdditive;
+
+out vec2 vUv;
+// The fragment's colour is vBase + vTint * texel, worked out here once per corner: the fog and
+// the blend kind folded in, so each of the many overlapping fragments does one multiply-add.
+out vec3 vBase;
+out vec4 vTint;
+
+float fogFactor(float d) {
+    if (uFog.x < 0.5) {
+        return 1.0;
+    }
+    if (uFog.x < 1.5) {
+        return clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.0001), 0.0, 1.0);
+    }
+    if (uFog.x < 2.5) {
+        return clamp(exp(-uFog.w * d), 0.0, 1.0);
+    }
+    float k = uFog.w * d;
+    return clamp(exp(-k * k), 0.0, 1.0);
+}
+
+void main() {
+    vec3 center = aCenterSize.xyz;
+    float size = aCenterSize.w;
+    // A streak lies in the view plane along the motion as the camera sees it, its head at the
+    // particle and its tail behind.
+    vec3 stretch = aStretchTurn.xyz;
+    vec3 seen = stretch - uCameraForward * dot(stretch, uCameraForward);
+    float len = length(seen);
+    vec3 offset;
+    if (len > 0.001) {
+        vec3 along = seen / len;
+        vec3 side = normalize(cross(uCameraForward, along));
+        center -= seen * 0.5;
+        offset = side * (aCorner.x * size) + along * (aCorner.y * (size + len));
+    } else {
+        float c = cos(aStretchTurn.w);
+        float s = sin(aStretchTurn.w);
+        vec2 r = vec2(c * aCorner.x - s * aCorner.y, s * aCorner.x + c * aCorner.y) * size;
+        offset = uCameraRight * r.x + uCameraUp * r.y;
+    }
+    vec3 world = center + offset;
+    float row = floor((aTile.x + 0.5) / uSheet.x);
+    float col = aTile.x - row * uSheet.x;
+    vUv = (vec2(col, row) + vec2(aCorner.x + 0.5, 0.5 - aCorner.y)) / uSheet;
+    // See-through particles fade into the fog colour; light-adding ones fade out in it.
+    float fog = fogFactor(length(world - uCameraPosition));
+    vBase = uFogColor * (1.0 - fog) * (1.0 - uAdditive);
+    vTint = vec4(aColor.rgb * fog, aColor.a);
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const std::string_view ShaderSources::kParticleFragment = R"(
+in vec2 vUv;
+in vec3 vBase;
+in vec4 vTint;
+
+uniform sampler2D uTexture;
+uniform float uAdditive;
+
+layout(location = 0) out vec4 outColor;
+
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    float a = vTint.a * t.a;
+    // Premultiplied: an additive particle adds its light and covers nothing.
+    outColor = vec4((vBase + vTint.rgb * t.rgb) * a, a * (1.0 - uAdditive));
+}
+)";
+
 }  // namespace platform

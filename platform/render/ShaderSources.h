@@ -14,6 +14,10 @@ struct ShaderSources {
     /// Depth only, into the shadow map.
     static const std::string_view kShadowVertex;
     static const std::string_view kShadowFragment;
+    /// Camera-facing particle quads (turned, or stretched along their motion), fogged, drawn
+    /// with premultiplied alpha so see-through and additive particles share one blend state.
+    static const std::string_view kParticleVertex;
+    static const std::string_view kParticleFragment;
 };
 
 }  // namespace platform

@@ -136,3 +136,32 @@ TEST_F(LevelFixture, AnEnemyMissingItsGunnerOrMarkerStillCountsWhenItDies) {
     EXPECT_TRUE(e.logged("enemy \"GangsterCar3\" has no ShootingAI"));
     EXPECT_TRUE(e.logged("enemy \"GangsterCar3\" has no minimap marker"));
 }
+
+TEST_F(LevelFixture, AWreckIsPushedForwardOneMetreASecond) {
+    startLevel(2);
+    play();
+    // A wreck with bodies (the level's own wrecks have none yet), one of them on a child.
+    auto root = std::make_unique<platform::SceneObject>("TestWreck");
+    root->addComponent<platform::Rigidbody>().useGravity = false;
+    root->addComponent<platform::BoxCollider>();
+    auto& part = root->addChild(std::make_unique<platform::SceneObject>("Wheel"));
+    part.node().setLocalPosition({0, 0, 3});
+    part.addComponent<platform::Rigidbody>().useGravity = false;
+    part.addComponent<platform::BoxCollider>();
+    part.setActive(false);
+    health("GangsterCar1").wreckedPrefab =
+        platform::TemplateRef(std::make_shared<platform::Template>("TestWreck", std::move(root)));
+    platform::SceneObject* car = find("GangsterCar1");
+    car->node().setRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    damage("GangsterCar1", 100);
+    e->step();
+    platform::SceneObject* wreck = health("GangsterCar1").wreckedBikeInstance.get();
+    ASSERT_NE(wreck, nullptr);
+    for (auto* body : wreck->getComponentsInChildren<platform::Rigidbody>(true)) {
+        EXPECT_NEAR(body->velocity.x, 1, 1e-5f) << body->object().name() << ": along the car";
+        EXPECT_NEAR(body->velocity.z, 0, 1e-5f);
+    }
+    const float x = wreck->node().position().x;
+    e->runFor(1);
+    EXPECT_NEAR(wreck->node().position().x, x + 1, 0.05f);
+}

@@ -86,9 +86,6 @@ TEST(NavBakeTest, MeshesMarkedNavigationStaticAreBakedWithoutColliders) {
 }
 
 TEST(NavBakeTest, CollidersOfBodiesAreNoScenery) {
-    if (platform::TypeRegistry::instance().find("Rigidbody") == nullptr) {
-        GTEST_SKIP() << "no Rigidbody type in this build";
-    }
     test::TempDir content;
     nlohmann::json scene =
         nlohmann::json::parse(test::nav::readText(test::nav::scenes() / "nav_wall.json"));

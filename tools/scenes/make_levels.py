@@ -316,8 +316,8 @@ def level(n, enemies, length=160, seed=7):
 # (TextTyping and MissionStory, with the pictures of tools/story/render_story.py and the voice
 # lines of tools/voices; kept apart from the level's own layout above.)
 
-# The click of each typed letter; None while content/audio has no such clip.
-TYPE_TICK = None
+# The click of each typed letter (content/audio); None for a silent typewriter.
+TYPE_TICK = "typeTick"
 
 # Per level position: its pictures, each with its voice clips as (clip, speaker, line).
 STORY_BOARDS = {

@@ -343,13 +343,13 @@ SPEAKER_COLORS = {"COP": [0.55, 0.78, 1, 1], "PRISONER": [1, 0.6, 0.35, 1],
 
 def story_caption(name, speaker, line):
     return {"name": name, "active": False, "components": [
-        place((0.5, 0), (0, 28), (1300, 110), (0.5, 0)),
+        place((0.5, 0), (0, 24), (1200, 104), (0.5, 0)),
         {"type": "Image", "sprite": "ui/plate_1300x110", "color": [0.02, 0.02, 0.05, 0.86],
          "raycastTarget": False}],
         "children": [
-            text("Speaker", speaker, pos=(40, 0), size=(260, 90), font=30, anchor=(0, 0.5),
+            text("Speaker", speaker, pos=(36, 0), size=(230, 90), font=30, anchor=(0, 0.5),
                  pivot=(0, 0.5), color=SPEAKER_COLORS[speaker], align="MiddleLeft"),
-            text("Line", line, pos=(300, 2), size=(960, 96), font=38, anchor=(0, 0.5),
+            text("Line", line, pos=(270, 2), size=(900, 96), font=38, anchor=(0, 0.5),
                  pivot=(0, 0.5), align="MiddleLeft"),
         ]}
 
@@ -365,7 +365,7 @@ def story_board(position):
         board["text%d" % (i + 1)] = [{"ref": "%s/Picture%d/Caption%d" % (path, i + 1, j + 1)}
                                      for j in range(len(clips))]
         children.append({"name": "Picture%d" % (i + 1), "active": i == 0, "components": [
-            place((0.5, 0.5), (0, 75), (1440, 810)),
+            place((0.5, 0.5), (0, 20), (1280, 720)),
             {"type": "Image", "sprite": sprite, "raycastTarget": False}],
             "children": [story_caption("Caption%d" % (j + 1), c[1], c[2])
                          for j, c in enumerate(clips)]})

@@ -187,15 +187,15 @@ def earn_panel():
         "children": [
             image("Card", plate_sprite((900, 600)), size=(900, 600), color=[0.16, 0.2, 0.32, 1],
                   children=[
-                      image("Coins", "ui/coins", pos=(0, 175), size=(200, 200)),
-                      text("Title", "FREE COINS", pos=(0, 40), font=64, color=GOLD),
-                      text("Offer", "Watch a short video and earn 250 coins.", pos=(0, -40),
+                      image("Coins", "ui/coins", pos=(0, 185), size=(190, 190)),
+                      text("Title", "FREE COINS", pos=(0, 55), font=64, color=GOLD),
+                      text("Offer", "Watch a short video and earn 250 coins.", pos=(0, -15),
                            size=(800, 60), font=34),
-                      button("Watch", "WATCH VIDEO", [call("ShowRewardedVideo")], pos=(0, -150),
+                      button("Watch", "WATCH VIDEO", [call("ShowRewardedVideo")], pos=(0, -110),
                              size=(420, 120), color=GREEN, icon="ui/video", keys=["Enter"]),
                       button("Close", "NO THANKS", [call("DeactivateObject",
                                                          {"ref": "Canvas/EarnCoinPanel"})],
-                             pos=(0, -255), size=(300, 96), color=SLATE, font=30,
+                             pos=(0, -228), size=(300, 96), color=SLATE, font=30,
                              keys=["Escape"]),
                   ]),
         ]}

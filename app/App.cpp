@@ -202,12 +202,21 @@ int runApp(int argc, char** argv) {
     options.dataDir = data->path();
     options.headless = flags.headless || !flags.script.empty();
     platform::Engine engine(options);
-    platform::installPlatformModules(engine);
-    if (engine.scenes().sceneCount() == 0) {
-        std::cerr << "moto-pursuit: the scene list " << (content / "registry.json").string()
-                  << " is empty or broken (see the log above)\n";
+    // A broken scene list is refused before anything starts: the engine has logged its one line.
+    if (!engine.scenes().registryError().empty()) {
         return 2;
     }
+    std::string registryError;
+    if (!engine.scenes().checkSceneFiles(registryError)) {
+        platform::Log::error(registryError);
+        return 2;
+    }
+    if (engine.scenes().sceneCount() == 0) {
+        std::cerr << "moto-pursuit: the scene list " << (content / "registry.json").string()
+                  << " is empty\n";
+        return 2;
+    }
+    platform::installPlatformModules(engine);
 
     if (!flags.script.empty()) {
         platform::ScriptRunner runner(engine, std::cout);

@@ -105,7 +105,9 @@ void GunSelection::update() {
         } else if (input.getKeyDown(platform::Key::Right) ||
                    input.getKeyDown(platform::Key::Down)) {
             moveFocus(1);
-        } else if (input.getKeyDown(platform::Key::Enter) && focus_ >= 0 && UIcamera) {
+        } else if ((input.getKeyDown(platform::Key::Enter) ||
+                    input.getKeyDown(platform::Key::Space)) &&
+                   focus_ >= 0 && UIcamera) {
             const platform::Ref<platform::SceneObject>& target =
                 focusTargets[static_cast<std::size_t>(focus_)];
             if (target && target->activeInHierarchy()) {

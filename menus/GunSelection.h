@@ -26,9 +26,9 @@ namespace game {
 /// not hidden again when the coins fall below the price, so a purchase through it can take the
 /// balance below 0.
 ///
-/// Keyboard and controller: the arrow keys move a focus over `focusTargets` and Enter touches
-/// the focused one, by the same ray through the point where it is seen, so every rule of a touch
-/// (a collider that is off, something in front) holds for a key press too.
+/// Keyboard and controller: the arrow keys move a focus over `focusTargets` and Enter or Space
+/// touches the focused one, by the same ray through the point where it is seen, so every rule of a
+/// touch (a collider that is off, something in front) holds for a key press too.
 class GunSelection : public platform::Component {
 public:
     /// The touchable back object.

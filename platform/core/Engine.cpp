@@ -33,6 +33,7 @@ Engine::Engine(EngineOptions options)
         std::string error;
         if (!scenes_.loadRegistry(registry, error)) {
             Log::error(error);
+            scenes_.setRegistryError(error);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/core/SceneManager.h"
 
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -21,55 +22,197 @@ std::string AsyncOperation::error() const {
 SceneManager::SceneManager(Engine& engine, TemplateLibrary& templates)
     : engine_(engine), templates_(templates) {}
 
-SceneManager::~SceneManager() { joinAll(); }
+SceneManager::~SceneManager() {
+    joinAll();
+}
+
+namespace {
+
+// Line and column (from 1) of byte `at` of `text`.
+std::string where(const std::string& text, std::size_t at) {
+    int line = 1, column = 1;
+    for (std::size_t k = 0; k < at && k < text.size(); ++k) {
+        if (text[k] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// Where the `occurrence`-th (from 0) quoted `word` stands after the "scenes" key, so a message
+// about an entry points at it; the start of the list when it cannot be found.
+std::size_t findEntry(const std::string& text, const std::string& word, int occurrence) {
+    const std::size_t list = text.find("\"scenes\"");
+    std::size_t at = list == std::string::npos ? 0 : list;
+    const std::string quoted = nlohmann::json(word).dump();
+    for (int i = 0; i <= occurrence; ++i) {
+        std::size_t next = text.find(quoted, i == 0 ? at : at + 1);
+        if (next == std::string::npos) {
+            return list == std::string::npos ? 0 : list;
+        }
+        at = next;
+    }
+    return at;
+}
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
 
 bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& error) {
+    const std::string shown = "content/" + file.filename().string();
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "SCENE: cannot read the scene list " + file.string();
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text.str());
+        doc = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        error = "SCENE: " + file.string() + ": " + e.what();
+        std::string what = e.what();
+        std::size_t colon = what.find(": ", what.find("parse error"));
+        error = "SCENE: " + shown + ":" + where(text, e.byte > 0 ? e.byte - 1 : 0) + ": " +
+                (colon == std::string::npos ? what : what.substr(colon + 2));
         return false;
     }
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-        error = "SCENE: " + file.string() + ": expects {\"scenes\": [...]}";
+        error = "SCENE: " + shown + ": expects {\"scenes\": [...]}";
         return false;
     }
     std::vector<SceneInfo> scenes;
+    std::vector<std::pair<std::string, int>> seen;  // every name and alias, with its scene
     const std::filesystem::path folder = file.parent_path();
-    for (const auto& entry : doc["scenes"]) {
+    const auto& list = doc["scenes"];
+    const int count = static_cast<int>(list.size());
+    auto fail = [&](const std::string& word, int occurrence, const std::string& what) {
+        error =
+            "SCENE: " + shown + ":" + where(text, findEntry(text, word, occurrence)) + ": " + what;
+        return false;
+    };
+    auto occurrences = [&](const std::string& word) {
+        int n = 0;
+        for (const auto& [w, i] : seen) {
+            n += w == word;
+        }
+        return n;
+    };
+    for (int index = 0; index < count; ++index) {
+        const auto& entry = list[static_cast<std::size_t>(index)];
         SceneInfo info;
         std::string rel;
+        const std::string place = "the entry at build index " + std::to_string(index);
         if (entry.is_string()) {
             info.name = entry.get<std::string>();
-            rel = "scenes/" + info.name + ".json";
         } else if (entry.is_object() && entry.contains("name") && entry["name"].is_string()) {
             info.name = entry["name"].get<std::string>();
-            rel = entry.contains("file") && entry["file"].is_string()
-                      ? entry["file"].get<std::string>()
-                      : "scenes/" + info.name + ".json";
+            if (entry.contains("file")) {
+                if (!entry["file"].is_string()) {
+                    return fail(info.name, occurrences(info.name),
+                                "scene \"" + info.name + "\": \"file\" expects a path");
+                }
+                rel = entry["file"].get<std::string>();
+            }
         } else {
-            error = "SCENE: " + file.string() + ": each scene is a name or {\"name\", \"file\"}";
+            error =
+                "SCENE: " + shown + ": " + place + " is neither a name nor {\"name\", \"file\"}";
             return false;
+        }
+        if (info.name.empty()) {
+            error = "SCENE: " + shown + ": " + place + " has an empty name";
+            return false;
+        }
+        const int nameOccurrence = occurrences(info.name);
+        if (allDigits(info.name)) {
+            return fail(
+                info.name, nameOccurrence,
+                "scene \"" + info.name + "\": a name of digits only would read as a build index");
+        }
+        if (rel.empty()) {
+            rel = "scenes/" + info.name + ".json";
+        }
+        if (entry.is_object() && entry.contains("buildIndex")) {
+            const auto& pin = entry["buildIndex"];
+            if (!pin.is_number_integer()) {
+                return fail(info.name, nameOccurrence,
+                            "scene \"" + info.name + "\": \"buildIndex\" expects a whole number");
+            }
+            const auto wanted = pin.get<long long>();
+            if (wanted < 0 || wanted >= count) {
+                return fail(info.name, nameOccurrence,
+                            "scene \"" + info.name + "\" is pinned to build index " +
+                                std::to_string(wanted) + ", outside the list of " +
+                                std::to_string(count) + " scenes (0 to " +
+                                std::to_string(count - 1) + ")");
+            }
+            if (wanted != index) {
+                return fail(info.name, nameOccurrence,
+                            "scene \"" + info.name + "\" is pinned to build index " +
+                                std::to_string(wanted) + " but stands at " + std::to_string(index) +
+                                "; the moves between scenes count on "
+                                "the pinned place");
+            }
+        }
+        if (entry.is_object() && entry.contains("aliases")) {
+            const auto& aliases = entry["aliases"];
+            if (!aliases.is_array()) {
+                return fail(info.name, nameOccurrence,
+                            "scene \"" + info.name + "\": \"aliases\" expects a list of names");
+            }
+            for (const auto& a : aliases) {
+                if (!a.is_string() || a.get<std::string>().empty() ||
+                    allDigits(a.get<std::string>())) {
+                    return fail(
+                        info.name, nameOccurrence,
+                        "scene \"" + info.name + "\": each alias is a name that is not all digits");
+                }
+                info.aliases.push_back(a.get<std::string>());
+            }
+        }
+        std::vector<std::string> names{info.name};
+        names.insert(names.end(), info.aliases.begin(), info.aliases.end());
+        for (const std::string& n : names) {
+            for (const auto& [other, otherIndex] : seen) {
+                if (other == n) {
+                    return fail(n, occurrences(n),
+                                "the name \"" + n + "\" is given twice (build indices " +
+                                    std::to_string(otherIndex) + " and " + std::to_string(index) +
+                                    ")");
+                }
+            }
+            seen.emplace_back(n, index);
         }
         std::filesystem::path relPath(rel);
         if (relPath.is_absolute() || rel.find("..") != std::string::npos) {
-            error = "SCENE: " + file.string() + ": scene file \"" + rel +
-                    "\" must lie inside the content folder";
-            return false;
+            return fail(info.name, nameOccurrence,
+                        "scene file \"" + rel + "\" must lie inside the content folder");
         }
         info.file = folder / relPath;
         info.shownFile = "content/" + rel;
         scenes.push_back(std::move(info));
     }
     scenes_ = std::move(scenes);
+    return true;
+}
+
+bool SceneManager::checkSceneFiles(std::string& error) const {
+    for (std::size_t i = 0; i < scenes_.size(); ++i) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(scenes_[i].file, ec)) {
+            error = "SCENE: content/registry.json: scene \"" + scenes_[i].name +
+                    "\" (build index " + std::to_string(i) + ") names " + scenes_[i].shownFile +
+                    ", which does not exist";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -86,6 +229,13 @@ int SceneManager::buildIndexOf(std::string_view name) const {
             return static_cast<int>(i);
         }
     }
+    for (std::size_t i = 0; i < scenes_.size(); ++i) {
+        for (const std::string& alias : scenes_[i].aliases) {
+            if (alias == name) {
+                return static_cast<int>(i);
+            }
+        }
+    }
     return -1;
 }
 
@@ -99,8 +249,8 @@ std::optional<SceneManager::Request> SceneManager::resolve(std::string_view name
     if (digits && nameOrIndex.size() < 9) {
         index = std::stoi(std::string(nameOrIndex));
         if (sceneAt(index) == nullptr) {
-            error = "SCENE: no scene at build index " + std::string(nameOrIndex) + " (the list has " +
-                    std::to_string(sceneCount()) + ")";
+            error = "SCENE: no scene at build index " + std::string(nameOrIndex) +
+                    " (the list has " + std::to_string(sceneCount()) + ")";
             return std::nullopt;
         }
     } else {
@@ -112,6 +262,22 @@ std::optional<SceneManager::Request> SceneManager::resolve(std::string_view name
             }
             error = "SCENE: no scene named \"" + std::string(nameOrIndex) +
                     "\" in the build list (" + (names.empty() ? "empty" : names) + ")";
+            // Names are exact; say so when only the letter case is off.
+            auto lower = [](std::string_view v) {
+                std::string out(v);
+                for (char& c : out) {
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                return out;
+            };
+            for (const SceneInfo& s : scenes_) {
+                if (lower(s.name) == lower(nameOrIndex)) {
+                    error += "; names are exact, letter case included: \"" + s.name +
+                             "\" is another scene unless the registry lists \"" +
+                             std::string(nameOrIndex) + "\" among its aliases";
+                    break;
+                }
+            }
             return std::nullopt;
         }
     }
@@ -151,8 +317,8 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
     op->worker_ = std::thread([this, raw = op.get(), copy] {
         auto scene = std::make_unique<PreparedScene>();
         std::string error;
-        bool ok = prepare(raw->buildIndex_, copy.name, copy.file, copy.shownFile, *scene, error,
-                          raw);
+        bool ok =
+            prepare(raw->buildIndex_, copy.name, copy.file, copy.shownFile, *scene, error, raw);
         std::lock_guard lock(raw->mutex_);
         if (ok) {
             raw->scene_ = std::move(scene);
@@ -256,6 +422,16 @@ bool SceneManager::loadFileNow(const std::filesystem::path& file, std::string& e
 }
 
 void SceneManager::endOfFrame() {
+    if (engine_.options().headless) {
+        // Headless frames are not tied to the clock, so a load that a worker finishes "some
+        // time later" would land in a different frame on every run. Waiting for it here makes
+        // it ready at the end of the frame that asked for it, on every run alike.
+        for (auto& op : async_) {
+            if (op->worker_.joinable()) {
+                op->worker_.join();
+            }
+        }
+    }
     for (auto it = async_.begin(); it != async_.end();) {
         AsyncOperation& op = **it;
         if (op.failed_) {

@@ -22,6 +22,8 @@ class TemplateLibrary;
 /// One scene of the build list (content/registry.json).
 struct SceneInfo {
     std::string name;
+    /// Further names the scene answers to, exactly as written ("levelSelection").
+    std::vector<std::string> aliases;
     std::filesystem::path file;  // absolute
     std::string shownFile;       // as messages name it: "content/scenes/level1.json"
 };
@@ -39,6 +41,8 @@ struct PreparedScene {
 /// while activation is held back the load stops there and never reports done. Once allowed, the
 /// scene replaces the current one at the end of the frame in which preparation is complete, and
 /// the handle then reports done with progress 1. A load that fails reports `failed` instead.
+/// In a headless run the frame that starts a load waits for its preparation at its end, so the
+/// load is ready in the same frame on every run (frames there do not follow the clock).
 class AsyncOperation {
 public:
     float progress() const { return progress_.load(); }
@@ -67,6 +71,12 @@ private:
 /// The build list, the current scene and the moves between scenes. A requested load takes effect
 /// at the end of the frame; a scene that fails to build is refused with one message and the
 /// current scene goes on.
+///
+/// Names are exact, letter case included: "level1" (a level position) and "Level1" (a bonus
+/// level) are two scenes. A scene that is also reached under another spelling lists it among
+/// its `aliases` in the registry (the main menu's "levelSelection" is an alias of
+/// "LevelSelection"), so a name never lands on a scene by a guess. Look-ups try the names
+/// first, then the aliases; a digit-only name is a build index.
 class SceneManager {
 public:
     using PrepareHook = std::function<bool(PreparedScene&, std::any& extra, std::string& error)>;
@@ -74,10 +84,22 @@ public:
     SceneManager(Engine& engine, TemplateLibrary& templates);
     ~SceneManager();
 
-    /// Reads the build list. Returns false with `error` set when the file is missing or broken.
+    /// Reads the build list. Returns false with `error` set (one line, the current list kept)
+    /// when the file is missing or broken: bad JSON (with line and column), an entry without a
+    /// name, a name made of digits only (it would read as a build index), a name or alias given
+    /// twice, a file outside the content folder, or a `buildIndex` pin that is out of range or
+    /// does not match the entry's place in the list. Each entry is a name, or
+    /// {"name", "file"?, "buildIndex"?, "aliases"?: [...]}.
     bool loadRegistry(const std::filesystem::path& file, std::string& error);
+    /// The error of the registry read when the engine started; empty when it was good.
+    const std::string& registryError() const { return registryError_; }
+    void setRegistryError(std::string error) { registryError_ = std::move(error); }
+    /// Whether every scene file of the list exists. False with `error` naming the first scene
+    /// whose file is missing (a start-up check: a list that points nowhere is broken).
+    bool checkSceneFiles(std::string& error) const;
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
     const SceneInfo* sceneAt(int buildIndex) const;
+    /// The build index of the scene with that name or alias; -1 when there is none.
     int buildIndexOf(std::string_view name) const;
 
     /// Requests a load by build index or by name; it happens at the end of this frame.
@@ -130,6 +152,7 @@ private:
     int currentIndex_ = -1;
     std::string currentName_;
     std::vector<std::any> extras_;
+    std::string registryError_;
 };
 
 }  // namespace platform

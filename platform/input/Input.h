@@ -53,10 +53,18 @@ class Input {
 public:
     Input();
 
-    // Queries for the current frame.
-    bool getKey(Key key) const { return held_[index(key)]; }
-    bool getKeyDown(Key key) const { return down_[index(key)]; }
-    bool getKeyUp(Key key) const { return up_[index(key)]; }
+    // Queries for the current frame. While the keys are held back (see holdKeys) they all
+    // answer false.
+    bool getKey(Key key) const { return !keysHeld_ && held_[index(key)]; }
+    bool getKeyDown(Key key) const { return !keysHeld_ && down_[index(key)]; }
+    bool getKeyUp(Key key) const { return !keysHeld_ && up_[index(key)]; }
+    /// Holds the keys back from the game while something covers it (a full-screen ad): the key
+    /// queries answer false, while the keys themselves are still followed, so a key that is
+    /// still down when the hold ends reads as held, with no second down. Whatever covers the
+    /// game reads them through rawKeyDown.
+    void holdKeys(bool hold) { keysHeld_ = hold; }
+    bool keysHeld() const { return keysHeld_; }
+    bool rawKeyDown(Key key) const { return down_[index(key)]; }
     const std::vector<Touch>& touches() const { return touches_; }
     std::size_t touchCount() const { return touches_.size(); }
     /// The pointer (mouse, or the first finger), in screen pixels from the bottom left.
@@ -112,6 +120,7 @@ private:
     bool pointerDown_ = false;
     bool pointerUp_ = false;
     glm::ivec2 screen_{1920, 1080};
+    bool keysHeld_ = false;
 };
 
 }  // namespace platform

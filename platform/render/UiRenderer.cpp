@@ -458,9 +458,12 @@ void UiRenderer::drawGuiItem(ImDrawList& list, const GuiItem& item, GpuResources
             break;
         case GuiItemKind::Label: {
             float size = std::clamp(r.height * 0.7f, 10.0f, 72.0f);
-            drawTextBlock(list, pick(regular_, size), size, item.label, r, 0, item.color, true);
+            drawTextBlock(list, pick(regular_, size), size, item.label, r,
+                          std::clamp(item.alignment, 0, 8), item.color, true);
             break;
         }
+        case GuiItemKind::Blocker:
+            break;  // takes presses, shows nothing
         case GuiItemKind::Button: {
             // A dark, slightly rounded plate that lightens under the pointer and darkens
             // while held.

@@ -43,6 +43,21 @@ void Gui::label(const GuiRect& r, std::string_view text) {
     items_.push_back(std::move(item));
 }
 
+void Gui::label(const GuiRect& r, std::string_view text, glm::vec4 color, int alignment) {
+    label(r, text);
+    items_.back().color = color;
+    items_.back().alignment = alignment;
+}
+
+void Gui::blockPresses(const GuiRect& r, std::string_view name) {
+    GuiItem item;
+    item.kind = GuiItemKind::Blocker;
+    item.rect = r;
+    item.label = std::string(name);
+    item.layer = layer_;
+    items_.push_back(std::move(item));
+}
+
 void Gui::box(const GuiRect& r, glm::vec4 color, float rounding, float thickness) {
     GuiItem item;
     item.kind = GuiItemKind::Box;
@@ -97,7 +112,8 @@ void Gui::image(const GuiRect& r, std::string_view texture, glm::vec4 tint, floa
 
 const GuiItem* Gui::buttonAt(glm::vec2 point) const {
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
-        if (it->kind == GuiItemKind::Button && it->rect.contains(point)) {
+        if ((it->kind == GuiItemKind::Button || it->kind == GuiItemKind::Blocker) &&
+            it->rect.contains(point)) {
             return &*it;
         }
     }

@@ -14,7 +14,7 @@ namespace platform {
 
 class SceneObject;
 
-enum class GuiItemKind { Button, Label, Box, Circle, Polygon, Image };
+enum class GuiItemKind { Button, Label, Box, Circle, Polygon, Image, Blocker };
 
 /// One thing drawn by the immediate-mode pass this frame, for the renderer and for tests.
 struct GuiItem {
@@ -35,6 +35,9 @@ struct GuiItem {
     std::vector<glm::vec2> points;
     /// Image: a texture name (a file under content/textures or a camera's target texture).
     std::string texture;
+    /// Label: where the text sits in the rectangle, as TextAlignment counts (0 upper left, 4
+    /// middle centre, 8 lower right).
+    int alignment = 0;
     /// Image: the part of the texture shown, as (u0, v0, u1, v1) with (u0, v0) at the rectangle's
     /// top left and v running down the picture as it is seen, whatever the texture's row order.
     glm::vec4 uv{0, 0, 1, 1};
@@ -65,6 +68,12 @@ public:
     /// overlap, the first one asked in the frame takes the click.
     bool button(const GuiRect& r, std::string_view label);
     void label(const GuiRect& r, std::string_view text);
+    /// A label in a colour and placed in its rectangle by `alignment` (as TextAlignment counts).
+    void label(const GuiRect& r, std::string_view text, glm::vec4 color, int alignment);
+    /// Takes every press that starts inside `r`, so nothing under it (canvas buttons,
+    /// joysticks) reacts; draws nothing and never clicks. What covers the whole game, a
+    /// full-screen ad, puts one under its own buttons. `name` says what it is in messages.
+    void blockPresses(const GuiRect& r, std::string_view name);
     /// A plain rectangle, with rounded corners, or (thickness above 0) its outline.
     void box(const GuiRect& r, glm::vec4 color, float rounding = 0, float thickness = 0);
     /// A disc, or (thickness above 0) a ring whose outer edge has that radius.
@@ -85,8 +94,8 @@ public:
 
     glm::vec2 screenSize() const { return input_.screenSize; }
     const std::vector<GuiItem>& items() const { return items_; }
-    /// Whether `point` lies on a button drawn in this pass (the last one drawn until the next
-    /// reset), topmost first; nullptr otherwise.
+    /// Whether `point` lies on a button (or a press blocker) of this pass (the last one drawn
+    /// until the next reset), topmost first; nullptr otherwise.
     const GuiItem* buttonAt(glm::vec2 point) const;
 
     /// Starts a new frame: forgets the items and takes this frame's press state.

@@ -1,7 +1,7 @@
 // The gun selection on its real scene: touches travel as a ray from the screen through the
 // camera into the guns' colliders, as on a phone; guns 4 and 5 are bought with coins.
 #include "menus/GunSelection.h"
-#include "menus/MenuFixture.h"
+#include "menus/SelectionFixture.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -10,11 +10,11 @@ using platform::Key;
 
 namespace {
 
-class GunSelectionTest : public test::MenuFixture {
+class GunSelectionTest : public test::SelectionFixture {
 protected:
     void openScreen(int coins) {
         setPref("CashPref", coins);
-        open("gunSelection");
+        open("GunSelection");
     }
     /// Where an object is seen on the screen, in screen pixels from the bottom left.
     glm::vec2 seen(const std::string& path, glm::vec2 offset = {0, 0}) {
@@ -49,8 +49,10 @@ TEST_F(GunSelectionTest, TouchingAFreeGunStoresItsIndexAndShowsTheLoadingScreen)
         touch("Guns/Gun" + std::to_string(gun));
         EXPECT_EQ(pref("TankSelected"), gun - 1) << "gun " << gun;
         EXPECT_TRUE(active("Canvas/Loading"));
-        EXPECT_EQ(sceneIndex(), 5) << "choosing loads no scene by itself";
+        EXPECT_EQ(sceneIndex(), 5) << "the screen itself loads no scene";
     }
+    e->runFor(1.1);
+    EXPECT_EQ(sceneIndex(), 4) << "the loading screen leads back to the levels";
     EXPECT_EQ(played("button"), 3) << "each touch sounds";
 }
 
@@ -117,6 +119,9 @@ TEST_F(GunSelectionTest, TheBackObjectLoadsTheSceneBeforeAndTheDesktopBackKeyDoe
     EXPECT_EQ(sceneIndex(), 5) << "the Back key leaves for \"main\" only on a phone";
     touch("Back");
     EXPECT_EQ(sceneIndex(), 4) << "the back object: build index - 1";
+    open("GunSelection");
+    press("Canvas/Back");
+    EXPECT_EQ(sceneIndex(), 4) << "a press where the back object is seen is a touch on it";
 }
 
 TEST_F(GunSelectionTest, TheMouseButtonTouchesLikeAFinger) {
@@ -140,7 +145,7 @@ TEST_F(GunSelectionTest, KeysMoveAFocusAndEnterTouchesWhatItIsOn) {
     EXPECT_TRUE(active("Focus"));
     EXPECT_NEAR(find("Focus")->node().position().x, find("Guns/Gun1")->node().position().x, 1e-4);
     key(Key::Right);
-    key(Key::Enter);
+    key(Key::Space);
     EXPECT_EQ(pref("TankSelected"), 1);
     key(Key::Right);
     key(Key::Right);  // Gun4: locked, so Enter reaches nothing through it

@@ -2,8 +2,8 @@
 // story board of its level position when the level comes in from its cut-scene.
 #include "level/GameSetup.h"
 #include "menus/AnimationManager.h"
-#include "menus/MenuFixture.h"
 #include "menus/MissionStory.h"
+#include "menus/SelectionFixture.h"
 #include "menus/TextTyping.h"
 
 using game::AnimationManager;
@@ -11,7 +11,7 @@ using platform::Key;
 
 namespace {
 
-class LevelStoryTest : public test::MenuFixture {
+class LevelStoryTest : public test::SelectionFixture {
 protected:
     ~LevelStoryTest() override { AnimationManager::isSkipped = false; }
     int boardsShown() {

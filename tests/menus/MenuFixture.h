@@ -2,78 +2,67 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "helpers/TestEngine.h"
+#include "level/GameSetup.h"
+#include "menus/LevelSelection.h"
+#include "menus/MainMenu.h"
+#include "menus/MissionSelection.h"
+#include "menus/PlayerSelection.h"
 #include "platform/ads/AdService.h"
 #include "platform/audio/AudioModule.h"
-#include "platform/core/Engine.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/SceneObject.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectPlacement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiModule.h"
 
 namespace test {
 
-/// The game's real content in a headless engine with the game's modules, under a build list of
-/// the test's own: the selection screens at the build indices the flow gives them, with plain
-/// stand-ins around them, so every move between scenes arrives at a known index whatever the
-/// game's registry holds. Small story fixtures from tests/scenes/menus join under the names
-/// that the story players read their numbers from.
-///
-///   0 consent (stand-in)   1 main (stand-in)   2 playerSelection   3 mission (stand-in)
-///   4 LevelSelection (stand-in)   5 gunSelection   then level1 and the story fixtures
+/// The real menu scenes in a headless engine with the game's modules, played the way a player
+/// does: press their buttons, press keys, wait game seconds. Every test starts a fresh run:
+/// nothing stored, the process-wide choices as at launch, ads that end at once.
 class MenuFixture : public ::testing::Test {
 protected:
     MenuFixture() : e(std::filesystem::path(MP_SOURCE_DIR) / "content", true) {
-        namespace fs = std::filesystem;
-        fs::create_directory_symlink(fs::path(MP_SOURCE_DIR) / "content" / "scenes",
-                                     list_.path() / "scenes");
-        fs::create_directory_symlink(fs::path(MP_TEST_SCENES), list_.path() / "fixtures");
-        std::ofstream(list_.path() / "registry.json") << R"({"scenes": [
-            {"name": "consent", "file": "fixtures/plain.json"},
-            {"name": "main", "file": "fixtures/plain.json"},
-            "playerSelection",
-            {"name": "missionSelection", "file": "fixtures/plain.json"},
-            {"name": "LevelSelection", "file": "fixtures/plain.json"},
-            "gunSelection",
-            "level1",
-            {"name": "level4", "file": "scenes/level1.json"},
-            {"name": "level2", "file": "fixtures/menus/typing.json"},
-            {"name": "level3", "file": "fixtures/menus/typing.json"},
-            {"name": "Level6", "file": "fixtures/menus/typing.json"},
-            {"name": "Level9", "file": "fixtures/menus/typing.json"},
-            {"name": "Level16", "file": "fixtures/menus/typing.json"},
-            {"name": "Level17", "file": "fixtures/menus/typing.json"},
-            {"name": "levelX", "file": "fixtures/menus/typing.json"},
-            {"name": "Level1", "file": "fixtures/menus/typing.json"},
-            {"name": "story", "file": "fixtures/menus/story.json"},
-            {"name": "story_missing", "file": "fixtures/menus/story_missing.json"},
-            {"name": "story_one", "file": "fixtures/menus/story_one.json"}
-        ]})";
-        std::string error;
-        EXPECT_TRUE(e->scenes().loadRegistry(list_.path() / "registry.json", error)) << error;
+        game::LevelSelection::LevelSelect = 0;
+        game::MissionSelection::MissionSelect = 0;
+        game::PlayerSelection::SelectCount = 0;
+        game::MainMenu::isBackToMainMenu = false;
+        game::GameSetup::Nos_once = false;
         platform::AdService::resetSettings();
         platform::AdService::clearRequests();
-        if (auto* audio = e->module<platform::AudioModule>()) {
-            audio->clearRecord();
-        }
+        // Videos and breaks take no time unless a test wants them to.
+        platform::AdService::rewardedSeconds = 0;
+        platform::AdService::interstitialSeconds = 0;
     }
-    ~MenuFixture() override {
-        platform::AdService::resetSettings();
-        platform::AdService::clearRequests();
-    }
+    ~MenuFixture() override { platform::AdService::resetSettings(); }
 
-    /// Loads a scene of the test's build list and runs its first frame.
-    void open(const std::string& scene) {
+    /// Loads a scene between frames and runs its first frame.
+    void go(const std::string& scene) {
         e.load(scene);
         e->step();
     }
-    /// Clicks a button through the interface's hit test, as a finger does, and lets the click
-    /// and its effects happen (two frames).
+
+    /// A full-screen ad takes every press until it closes; the player waits it out.
+    void waitOutAds() {
+        for (int i = 0; i < 60 * 120 && adShowing(); ++i) {
+            e->step();
+        }
+        e->step();  // the interface is drawn once without it
+    }
+    bool adShowing() {
+        platform::AdService* ads = platform::AdService::find();
+        return ads != nullptr && (ads->interstitialShowing() || ads->rewardedShowing());
+    }
+
+    /// Presses a button as a finger would: down in one frame, up and the click in the next.
     void press(const std::string& path) {
+        waitOutAds();
         std::string error;
         auto* ui = e->module<platform::UiModule>();
         ASSERT_NE(ui, nullptr);
@@ -81,17 +70,23 @@ protected:
         e->step();
         e->step();
     }
-    /// A key down in one frame and up in the next, as a keyboard or a controller gives it.
+    /// Whether a press would be taken (the button is there, active, interactable, on top).
+    bool pressable(const std::string& path) {
+        std::string error;
+        auto* ui = e->module<platform::UiModule>();
+        platform::SceneObject* o = find(path);
+        platform::Button* b = o ? o->getComponent<platform::Button>() : nullptr;
+        if (b == nullptr || !b->interactable || !o->activeInHierarchy()) {
+            return false;
+        }
+        return ui->hitTest(platform::RectPlacement::rectOf(*o).center()).button == b;
+    }
+    /// A key down in one frame and up in the next.
     void key(platform::Key k) {
         e->input().queueKey(k, true);
+        e->step();
         e->input().queueKey(k, false);
         e->step();
-        e->step();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            e->step();
-        }
     }
 
     platform::SceneObject* find(const std::string& path) { return e->world().findPath(path); }
@@ -109,25 +104,38 @@ protected:
         auto* b = o ? o->getComponent<platform::Button>() : nullptr;
         return b != nullptr && b->interactable;
     }
-    int pref(const std::string& key) { return e->prefs().getInt(key); }
-    void setPref(const std::string& key, int value) { e->prefs().setInt(key, value); }
-    int sceneIndex() { return e->scenes().currentBuildIndex(); }
+    template <class T>
+    T& controller() {
+        T* c = e->world().findObjectOfType<T>();
+        EXPECT_NE(c, nullptr);
+        return *c;
+    }
+    int pref(const char* key) { return e->prefs().getInt(key); }
+    void setPref(const char* key, int value) { e->prefs().setInt(key, value); }
+    std::string scene() { return e->scenes().currentName(); }
+
     int eventCount(const std::string& name) {
         int n = 0;
         for (const std::string& line : e.eventLog()) {
-            n += line.ends_with(" - " + name);
+            n += line.ends_with("]CustomEvent - " + name);
         }
         return n;
     }
-    int played(const std::string& clip) {
-        int n = 0;
-        for (const auto& s : e->module<platform::AudioModule>()->played()) {
-            n += s.clip == clip;
+    /// Ad calls of `kind` since the test began.
+    std::vector<platform::AdRequest> adCalls(const std::string& kind) {
+        std::vector<platform::AdRequest> out;
+        for (const auto& r : platform::AdService::requests()) {
+            if (r.kind == kind) {
+                out.push_back(r);
+            }
         }
-        return n;
+        return out;
+    }
+    bool played(const std::string& clip) {
+        auto* audio = e->module<platform::AudioModule>();
+        return audio != nullptr && audio->playedSince(clip);
     }
 
-    TempDir list_;
     TestEngine e;
 };
 

@@ -1,8 +1,8 @@
 // The picture-and-voice story board: pictures in turn, each picture's clips one after another
 // with their captions, the end (or a skip) switching the main camera on; a missing clip or
 // picture is one line and the board goes on.
-#include "menus/MenuFixture.h"
 #include "menus/MissionStory.h"
+#include "menus/SelectionFixture.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kBoard = "StoryCanvas/Board";
 constexpr double kFrame = 1.0 / 60.0;
 
-class MissionStoryTest : public test::MenuFixture {
+class MissionStoryTest : public test::SelectionFixture {
 protected:
     MissionStory& story() { return *find(kBoard)->getComponent<MissionStory>(); }
     double length(const char* clip) { return platform::AudioClip::load(clip).length(); }

@@ -1,7 +1,8 @@
 // The rider carousel on its real scene, played as a player does: arrows, buy, ride, back, the
 // free-coins offer with its rewarded video, and the keyboard.
-#include "menus/MenuFixture.h"
+#include "menus/MenuNavigator.h"
 #include "menus/PlayerSelection.h"
+#include "menus/SelectionFixture.h"
 #include "platform/core/Log.h"
 
 using game::PlayerSelection;
@@ -10,11 +11,11 @@ using platform::Key;
 
 namespace {
 
-class PlayerSelectionTest : public test::MenuFixture {
+class PlayerSelectionTest : public test::SelectionFixture {
 protected:
     void openScreen(int coins = 0) {
         setPref("CashPref", coins);
-        open("playerSelection");
+        open("PlayerSelection");
     }
     bool riderShown(int number) { return active("Showroom/Stand/Rider" + std::to_string(number)); }
     int ridersShown() {
@@ -146,7 +147,7 @@ TEST_F(PlayerSelectionTest, RideLoadsTheNextScreenAndBackTheMainMenuEachReportin
     EXPECT_EQ(eventCount("PlayerSelection_PlayerNo_3_Selected"), 1);
     EXPECT_EQ(PlayerSelection::SelectCount, 2) << "the level reads the choice later";
 
-    open("playerSelection");
+    open("PlayerSelection");
     press("Canvas/Back");
     EXPECT_EQ(sceneIndex(), 1) << "back is ChangeScene(0): the main menu";
     EXPECT_EQ(eventCount("PlayerSelection_PlayerNo_1_Selected"), 1);
@@ -156,7 +157,7 @@ TEST_F(PlayerSelectionTest, TheRewardedVideoPaysThisScreensCoinsOnceWhileItIsEna
     AdService::rewardedSeconds = 0;
     openScreen(40);
     press("Canvas/Right");
-    press("Canvas/FreeCoins");
+    press("Canvas/AddCoins");
     EXPECT_TRUE(active("Canvas/EarnCoinPanel"));
     EXPECT_EQ(ridersShown(), 0) << "the panel hides the rider";
     frames(3);
@@ -171,7 +172,7 @@ TEST_F(PlayerSelectionTest, TheRewardedVideoPaysThisScreensCoinsOnceWhileItIsEna
 
     // A skipped video pays nothing.
     AdService::setNextOutcome(platform::AdOutcomeMode::skip);
-    press("Canvas/FreeCoins");
+    press("Canvas/AddCoins");
     press("Canvas/EarnCoinPanel/Card/Watch");
     frames(3);
     EXPECT_EQ(pref("CashPref"), 290);
@@ -194,32 +195,51 @@ TEST_F(PlayerSelectionTest, TheRewardedVideoPaysThisScreensCoinsOnceWhileItIsEna
 
 TEST_F(PlayerSelectionTest, WithoutAnAdServiceTheOfferAsksForNothing) {
     openScreen(10);
-    find("AdService")->setActive(false);
+    ASSERT_NE(find("Services/AdService"), nullptr);
+    find("Services/AdService")->setActive(false);
     e->sendMessage(*find("PlayerSelection"), "ShowRewardedVideo");
     EXPECT_TRUE(AdService::requests().empty());
 }
 
-TEST_F(PlayerSelectionTest, KeysAndAControllerDriveTheSameButtons) {
-    setPref("Player2Buy", 1);
+TEST_F(PlayerSelectionTest, KeysAndAControllerMoveTheMenusFocusRingOverTheSameButtons) {
     openScreen(3000);
-    key(Key::Right);
-    EXPECT_EQ(PlayerSelection::SelectCount, 1);
-    key(Key::Right);
+    auto* nav = find("Canvas")->getComponent<game::MenuNavigator>();
+    ASSERT_NE(nav, nullptr);
+    auto focus = [&] {
+        platform::Button* b = nav->focused();
+        return b != nullptr ? b->object().name() : std::string("(none)");
+    };
+    key(Key::Right);  // the first key shows the ring on the ride button
+    EXPECT_EQ(focus(), "Select");
+    key(Key::Up);
+    EXPECT_EQ(focus(), "Right");
+    key(Key::Enter);
+    key(Key::Space);
     EXPECT_EQ(PlayerSelection::SelectCount, 2);
-    key(Key::Enter);  // rider 3 is not bought: Enter buys it (ride is disabled)
+    key(Key::Down);  // ride is off for a rider not bought: the ring goes to buy
+    EXPECT_EQ(focus(), "Buy");
+    key(Key::Enter);
     EXPECT_EQ(pref("Player3Buy"), 1);
     EXPECT_EQ(pref("CashPref"), 1000);
-    EXPECT_EQ(sceneIndex(), 2) << "the same Enter did not also ride";
-
-    key(Key::Space);  // the free-coins offer
-    EXPECT_TRUE(active("Canvas/EarnCoinPanel"));
-    key(Key::Back);  // closes the offer, and only the offer
-    EXPECT_FALSE(active("Canvas/EarnCoinPanel"));
-    EXPECT_EQ(sceneIndex(), 2);
-
-    key(Key::Enter);  // now bought: Enter rides
+    EXPECT_TRUE(played("purchase"));
+    key(Key::Right);
+    EXPECT_EQ(focus(), "Select");
+    key(Key::Enter);
     EXPECT_EQ(sceneIndex(), 3);
     EXPECT_EQ(eventCount("PlayerSelection_PlayerNo_3_Selected"), 1);
+}
+
+TEST_F(PlayerSelectionTest, WhileTheOfferIsOpenOnlyItsButtonsTakeTheKeys) {
+    AdService::rewardedSeconds = 0;
+    openScreen(0);
+    press("Canvas/AddCoins");
+    key(Key::Down);
+    key(Key::Enter);  // the first choice under the offer: its video button
+    frames(3);
+    EXPECT_EQ(pref("CashPref"), 250);
+    EXPECT_FALSE(active("Canvas/EarnCoinPanel"));
+    EXPECT_TRUE(played("coin")) << "the menus' reward sound";
+    EXPECT_EQ(sceneIndex(), 2);
 }
 
 TEST_F(PlayerSelectionTest, ARiderWithoutAPriceIsReportedOnceAndCannotBeBought) {

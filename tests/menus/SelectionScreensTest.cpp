@@ -4,8 +4,6 @@
 // caption. With MP_TEST_SCREENSHOT_DIR set the pictures are kept there to look at.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "menus/AnimationManager.h"
 #include "menus/PlayerSelection.h"
 #include "platform/render/Bitmap.h"
@@ -31,25 +29,12 @@ bool orange(glm::vec3 c) {
 class SelectionScreensTest : public ::testing::Test {
 protected:
     void SetUp() override { MP_REQUIRE_GL(); }
-
-    void useGameList(test::WindowEngine& e) {
-        namespace fs = std::filesystem;
-        fs::create_directory_symlink(fs::path(MP_SOURCE_DIR) / "content" / "scenes",
-                                     list_.path() / "scenes");
-        std::ofstream(list_.path() / "registry.json")
-            << R"({"scenes": ["playerSelection", "gunSelection", "level1"]})";
-        std::string error;
-        ASSERT_TRUE(e->scenes().loadRegistry(list_.path() / "registry.json", error)) << error;
-    }
-
-    test::TempDir list_;
 };
 
 TEST_F(SelectionScreensTest, TheRiderCarouselLightsBuyOnlyWhileTheCoinsReach) {
     test::WindowEngine e(std::filesystem::path(MP_SOURCE_DIR) / "content");
-    useGameList(e);
     e->prefs().setInt("CashPref", 2500);
-    e.load("playerSelection");
+    e.load("PlayerSelection");
     e.screenshot(2, kSize);
     game::PlayerSelection::SelectCount = 2;  // rider 3, 2000 coins
     platform::Bitmap affordable = e.screenshot(3, kSize, "rider_affordable");
@@ -65,9 +50,8 @@ TEST_F(SelectionScreensTest, TheRiderCarouselLightsBuyOnlyWhileTheCoinsReach) {
 
 TEST_F(SelectionScreensTest, TheGunCardsShowTheOffersTheirCoinsAllow) {
     test::WindowEngine e(std::filesystem::path(MP_SOURCE_DIR) / "content");
-    useGameList(e);
     e->prefs().setInt("CashPref", 150);
-    e.load("gunSelection");
+    e.load("GunSelection");
     platform::Bitmap shot = e.screenshot(3, kSize, "guns_150");
     // Gun 4's buy ribbon (orange) under its card; gun 5 still behind its locked cover.
     const glm::vec2 ribbon4{960 + 370 - 110, 540 - 203 + 24};
@@ -78,7 +62,6 @@ TEST_F(SelectionScreensTest, TheGunCardsShowTheOffersTheirCoinsAllow) {
 
 TEST_F(SelectionScreensTest, TheStoryBoardShowsItsPictureOverTheLevel) {
     test::WindowEngine e(std::filesystem::path(MP_SOURCE_DIR) / "content");
-    useGameList(e);
     game::AnimationManager::isSkipped = true;  // as the cut-scene leaves it at the hand-over
     e.load("level1");
     platform::Bitmap shot = e.screenshot(4, kSize, "story_level1");

@@ -2,7 +2,7 @@
 // time with a click each tick, and the panel hidden a second after the end.
 #include <cstring>
 
-#include "menus/MenuFixture.h"
+#include "menus/SelectionFixture.h"
 #include "menus/TextTyping.h"
 
 using game::TextTyping;
@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kPanel = "Canvas/StoryPanel";
 constexpr double kFrame = 1.0 / 60.0;
 
-class TextTypingTest : public test::MenuFixture {
+class TextTypingTest : public test::SelectionFixture {
 protected:
     TextTyping& typing() { return *find(kPanel)->getComponent<TextTyping>(); }
     std::string typed() { return text(std::string(kPanel) + "/Text"); }

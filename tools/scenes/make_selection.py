@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the rider and gun selection scenes (content/scenes/playerSelection.json and
-content/scenes/gunSelection.json).
+"""Writes the rider and gun selection scenes (content/scenes/player_selection.json, build index
+2, and content/scenes/gun_selection.json, build index 5, in the scene list of make_menus.py).
 
 The rider selection is a showroom: the four riders on their bikes on a turning stand, one shown
 at a time, with the interface around it (back, coins, arrows, the rider's name, the buy state,
@@ -8,12 +8,19 @@ buy and ride, and the free-coins offer). The gun selection shows its five guns a
 world, seen by an orthographic camera at 100 canvas pixels to a metre, touched through a ray
 from the screen; the interface over it only shows (title, coins, hint, loading).
 
-The sprites come from tools/sprites (make_ui_sprites.py, render_guns.py). Run from the
-repository root:  python3 tools/scenes/make_selection.py
+They follow the other menus (make_menus.py): the same services, the menus' sounds, the focus
+ring for keys and controllers, and the player's interface size on every piece of the interface.
+The sprites come from tools/sprites (make_ui_sprites.py, render_guns.py) and the menus' own
+pictures. Run from the repository root:  python3 tools/scenes/make_selection.py
 """
 import json
 import os
 import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import make_menus  # noqa: E402  (the services and sounds every menu scene carries)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CONTENT = os.path.join(ROOT, "content")
@@ -51,20 +58,25 @@ def stretch():
 
 
 def text(name, value, pos=(0, 0), size=(800, 80), font=44, anchor=(0.5, 0.5), color=WHITE,
-         align="MiddleCenter", pivot=None, active=True):
+         align="MiddleCenter", pivot=None, active=True, scaled=False):
     o = {"name": name, "components": [
         place(anchor, pos, size, pivot),
         {"type": "Text", "text": value, "fontSize": font, "color": color, "alignment": align}]}
+    if scaled:
+        o["components"].append({"type": "ScaledUi"})
     if not active:
         o["active"] = False
     return o
 
 
 def image(name, sprite, pos=(0, 0), size=(100, 100), color=WHITE, anchor=(0.5, 0.5), pivot=None,
-          raycast=False, active=True, children=None):
+          raycast=False, active=True, children=None, scaled=False, extra=None):
     o = {"name": name, "components": [
         place(anchor, pos, size, pivot),
         {"type": "Image", "sprite": sprite, "color": color, "raycastTarget": raycast}]}
+    if scaled:
+        o["components"].append({"type": "ScaledUi"})
+    o["components"] += extra or []
     if not active:
         o["active"] = False
     if children:
@@ -84,10 +96,12 @@ def plate_sprite(size):
 
 
 def button(name, label, bindings, pos=(0, 0), size=(420, 120), color=ORANGE, anchor=(0.5, 0.5),
-           pivot=None, font=44, keys=None, icon=None, label_color=WHITE):
+           pivot=None, font=44, keys=None, icon=None, label_color=WHITE, scaled=True):
     comps = [place(anchor, pos, size, pivot),
              {"type": "Image", "sprite": plate_sprite(size), "color": color},
              {"type": "Button", "onClick": bindings}]
+    if scaled:
+        comps.append({"type": "ScaledUi"})
     if keys:
         comps.append({"type": "ButtonShortcut", "keys": keys})
     children = []
@@ -106,7 +120,7 @@ def round_button(name, icon, bindings, pos, size=140, color=ORANGE, anchor=(0.5,
                  pivot=None, keys=None, icon_scale=0.6):
     comps = [place(anchor, pos, (size, size), pivot),
              {"type": "Image", "sprite": "ui/round", "color": color},
-             {"type": "Button", "onClick": bindings}]
+             {"type": "Button", "onClick": bindings}, {"type": "ScaledUi"}]
     if keys:
         comps.append({"type": "ButtonShortcut", "keys": keys})
     s = size * icon_scale
@@ -126,21 +140,14 @@ def mesh(kind, color=WHITE, **extra):
 
 def rider(i, name, tagline):
     n = i + 1
-    dots = []
-    for k in range(len(RIDERS)):
-        lit = k == i
-        dots.append(image("Dot%d" % (k + 1), "ui/round", pos=((k - 1.5) * 34, 0),
-                          size=(22, 22) if lit else (16, 16),
-                          color=GOLD if lit else [1, 1, 1, 0.35]))
     # Each rider carries its own name plate: an interface tree of its own that shows and
     # hides with the rider.
     plate = {"name": "Nameplate", "components": [{"type": "Canvas", "sortOrder": 1}],
              "children": [
-                 text("Name", name, pos=(0, 365), size=(900, 90), font=72, anchor=(0.5, 0)),
-                 text("Tagline", tagline, pos=(0, 305), size=(900, 44), font=28,
-                      anchor=(0.5, 0), color=MUTED),
-                 {"name": "Dots", "components": [place((0.5, 0), (0, 272), (200, 30))],
-                  "children": dots},
+                 text("Name", "%s  %d/%d" % (name, n, len(RIDERS)), pos=(0, 325),
+                      size=(900, 80), font=64, anchor=(0.5, 0), scaled=True),
+                 text("Tagline", tagline, pos=(0, 266), size=(900, 40), font=28,
+                      anchor=(0.5, 0), color=MUTED, scaled=True),
              ]}
     return {"name": "Rider%d" % n, "active": i == 0, "children": [
         {"name": "Bike", "components": [mesh("model:motorbike.glb")]},
@@ -160,7 +167,7 @@ def showroom():
     stand_children += [rider(i, r[0], r[1]) for i, r in enumerate(RIDERS)]
     return [
         {"name": "MainCamera", "tag": "MainCamera", "position": [0, 1.9, -7.2],
-         "rotation": [13.5, 0, 0], "components": [
+         "rotation": [12.2, 0, 0], "components": [
              {"type": "Camera", "fieldOfView": 34, "nearClip": 0.1, "farClip": 200,
               "clearColor": [0.05, 0.07, 0.13, 1]}]},
         {"name": "Sun", "rotation": [52, 35, 0], "components": [
@@ -186,17 +193,17 @@ def earn_panel():
         stretch(), {"type": "Image", "color": [0, 0, 0, 0.7], "raycastTarget": True}],
         "children": [
             image("Card", plate_sprite((900, 600)), size=(900, 600), color=[0.16, 0.2, 0.32, 1],
-                  children=[
+                  scaled=True, children=[
                       image("Coins", "ui/coins", pos=(0, 185), size=(190, 190)),
                       text("Title", "FREE COINS", pos=(0, 55), font=64, color=GOLD),
                       text("Offer", "Watch a short video and earn 250 coins.", pos=(0, -15),
                            size=(800, 60), font=34),
                       button("Watch", "WATCH VIDEO", [call("ShowRewardedVideo")], pos=(0, -110),
-                             size=(420, 120), color=GREEN, icon="ui/video", keys=["Enter"]),
+                             size=(420, 120), color=GREEN, icon="ui/video", scaled=False),
                       button("Close", "NO THANKS", [call("DeactivateObject",
                                                          {"ref": "Canvas/EarnCoinPanel"})],
                              pos=(0, -228), size=(300, 96), color=SLATE, font=30,
-                             keys=["Escape"]),
+                             scaled=False),
                   ]),
         ]}
 
@@ -205,45 +212,49 @@ def player_canvas():
     children = [
         # Top bar: back, title, coins.
         round_button("Back", "ui/back", [call("ChangeScene", 0)], (40, -40), size=120,
-                     color=SLATE, anchor=(0, 1), pivot=(0, 1), keys=["Escape"]),
-        text("Title", "CHOOSE YOUR RIDER", pos=(0, -62), size=(1000, 80), font=58,
-             anchor=(0.5, 1)),
-        text("Subtitle", "Ride free, or unlock a new look with coins", pos=(0, -118),
-             size=(1000, 44), font=28, anchor=(0.5, 1), color=MUTED),
+                     color=SLATE, anchor=(0, 1), pivot=(0, 1)),
+        text("Title", "CHOOSE YOUR RIDER", pos=(190, -42), size=(900, 80), font=58,
+             anchor=(0, 1), pivot=(0, 1), align="MiddleLeft", scaled=True),
+        text("Subtitle", "Ride free, or unlock a new look with coins", pos=(192, -118),
+             size=(900, 44), font=28, anchor=(0, 1), pivot=(0, 1), align="MiddleLeft",
+             color=MUTED, scaled=True),
         image("CoinPill", plate_sprite((300, 96)), pos=(-150, -52), size=(300, 96),
-              color=[0.10, 0.13, 0.22, 0.95], anchor=(1, 1), pivot=(1, 1), children=[
+              color=[0.10, 0.13, 0.22, 0.95], anchor=(1, 1), pivot=(1, 1), scaled=True,
+              children=[
                   image("Coin", "ui/coin", pos=(52, 0), size=(64, 64), anchor=(0, 0.5)),
                   text("Count", "0", pos=(100, 2), size=(170, 70), font=42, anchor=(0, 0.5),
                        pivot=(0, 0.5), align="MiddleLeft", color=GOLD),
               ]),
         round_button("AddCoins", "ui/plus", [call("EarnCoins")], (-40, -52), size=96,
-                     color=GREEN, anchor=(1, 1), pivot=(1, 1), keys=["Space"]),
+                     color=GREEN, anchor=(1, 1), pivot=(1, 1)),
         # The carousel's arrows.
         round_button("Left", "ui/chevron_left", [call("SelectionBtn", "left")], (150, 70),
-                     size=150, color=ORANGE, anchor=(0, 0.5), pivot=(0, 0.5), keys=["Left"]),
+                     size=150, color=ORANGE, anchor=(0, 0.5), pivot=(0, 0.5)),
         round_button("Right", "ui/chevron_right", [call("SelectionBtn", "right")], (-150, 70),
-                     size=150, color=ORANGE, anchor=(1, 0.5), pivot=(1, 0.5), keys=["Right"]),
+                     size=150, color=ORANGE, anchor=(1, 0.5), pivot=(1, 0.5)),
         # The buy state of the rider shown, under its name plate.
-        image("Status", plate_sprite((360, 100)), pos=(0, 192), size=(360, 100),
-              color=[0.10, 0.13, 0.22, 0.95], anchor=(0.5, 0), children=[
+        image("Status", plate_sprite((360, 100)), pos=(0, 190), size=(360, 100),
+              color=[0.10, 0.13, 0.22, 0.95], anchor=(0.5, 0), scaled=True, children=[
                   image("Locked", "ui/lock", pos=(50, 0), size=(54, 54), anchor=(0, 0.5),
-                        color=[1, 0.55, 0.45, 1], active=False),
+                        active=False, extra=[{"type": "PaletteSwatch", "role": "lock"}]),
                   image("Owned", "ui/check", pos=(50, 0), size=(60, 60), anchor=(0, 0.5),
-                        color=[0.45, 0.95, 0.55, 1]),
+                        extra=[{"type": "PaletteSwatch", "role": "unlocked"}]),
                   image("Coin", "ui/coin", pos=(-42, 0), size=(54, 54), active=False),
                   text("BuyText", "Free", pos=(40, 2), size=(200, 70), font=42, color=WHITE),
               ]),
-        # The actions.
-        button("FreeCoins", "FREE COINS", [call("EarnCoins")], pos=(60, 30), size=(360, 100),
-               color=PURPLE, anchor=(0, 0), pivot=(0, 0), font=34, icon="ui/video"),
-        button("Buy", "BUY", [call("BuyButton")], pos=(-195, 30), size=(360, 100),
-               color=ORANGE, anchor=(0.5, 0), pivot=(0.5, 0), font=40, keys=["Enter"]),
+        # The actions (the free-coins offer is the green plus beside the coins).
+        button("Buy", "BUY", [call("BuyButton"),
+                              call("Play", "purchase", target="Sounds", component="MenuSound")],
+               pos=(-195, 30), size=(360, 100), color=ORANGE, anchor=(0.5, 0), pivot=(0.5, 0),
+               font=40),
         button("Select", "RIDE", [call("ChangeScene", 2)], pos=(195, 30), size=(360, 100),
-               color=GREEN, anchor=(0.5, 0), pivot=(0.5, 0), font=40, icon="ui/play",
-               keys=["Enter"]),
+               color=GREEN, anchor=(0.5, 0), pivot=(0.5, 0), font=40, icon="ui/play"),
         earn_panel(),
     ]
-    return {"name": "Canvas", "components": [{"type": "Canvas"}], "children": children}
+    # Keys and a controller move the menus' focus ring between these buttons.
+    return {"name": "Canvas", "components": [
+        {"type": "Canvas"}, {"type": "MenuNavigator", "firstSelected": {"ref": "Canvas/Select"}}],
+        "children": children}
 
 
 def player_selection():
@@ -268,7 +279,7 @@ def player_selection():
         {"type": "AudioSource", "volume": 0.8}, controller]}]
     objects += showroom()
     objects.append(player_canvas())
-    objects += services()
+    objects += services(reward="coin")
     return {"comment": "Written by tools/scenes/make_selection.py; edit the script, not this file.",
             "objects": objects}
 
@@ -345,26 +356,34 @@ def gun_world():
 
 
 def gun_canvas():
+    # Shown when a gun is chosen; a moment later the level selection (the scene before) is back.
     loading = {"name": "Loading", "active": False, "components": [
-        stretch(), {"type": "Image", "color": [0.02, 0.03, 0.06, 0.96], "raycastTarget": True}],
+        stretch(), {"type": "Image", "color": [0.02, 0.03, 0.06, 0.96], "raycastTarget": True},
+        {"type": "LoadSceneWhenShown", "buildIndexStep": -1, "delay": 1.0}],
         "children": [
-            text("Text", "LOADING...", pos=(0, 20), font=72, color=WHITE),
-            text("Tip", "Your gun is ready. Get the gangsters!", pos=(0, -60), size=(1200, 60),
-                 font=34, color=MUTED),
+            text("Text", "LOADING...", pos=(0, 20), font=72, color=WHITE, scaled=True),
+            text("Tip", "Your gun is ready. Now pick the level!", pos=(0, -60), size=(1200, 60),
+                 font=34, color=MUTED, scaled=True),
         ]}
     return {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         text("Title", "CHOOSE YOUR GUN", pos=(0, -62), size=(1000, 80), font=58,
-             anchor=(0.5, 1)),
+             anchor=(0.5, 1), scaled=True),
         text("Subtitle", "Guns 4 and 5 are yours once bought with coins", pos=(0, -118),
-             size=(1000, 44), font=28, anchor=(0.5, 1), color=MUTED),
+             size=(1000, 44), font=28, anchor=(0.5, 1), color=MUTED, scaled=True),
         image("CoinPill", plate_sprite((300, 96)), pos=(-40, -52), size=(300, 96),
-              color=[0.10, 0.13, 0.22, 0.95], anchor=(1, 1), pivot=(1, 1), children=[
+              color=[0.10, 0.13, 0.22, 0.95], anchor=(1, 1), pivot=(1, 1), scaled=True,
+              children=[
                   image("Coin", "ui/coin", pos=(52, 0), size=(64, 64), anchor=(0, 0.5)),
                   text("Count", "0", pos=(100, 2), size=(170, 70), font=42, anchor=(0, 0.5),
                        pivot=(0, 0.5), align="MiddleLeft", color=GOLD),
               ]),
         text("Hint", "Tap a gun to take it on your next chase", pos=(0, 46), size=(1200, 50),
-             font=30, anchor=(0.5, 0), color=MUTED),
+             font=30, anchor=(0.5, 0), color=MUTED, scaled=True),
+        # Where the back object is seen: a press here is a touch on it, as the screen's ray
+        # reads touches (the button itself does nothing), so play scripts and tests reach it
+        # with `press Canvas/Back` like every other screen's back.
+        {"name": "Back", "components": [place((0, 1), (30, -30), (120, 120), (0, 1)),
+                                        {"type": "Button", "onClick": []}]},
         loading,
     ]}
 
@@ -397,14 +416,10 @@ def gun_selection():
             "objects": objects}
 
 
-def services():
-    # The analytics manager and the ad service survive scene loads; a copy in each scene makes
-    # the scene playable on its own (a later copy of either removes itself).
-    return [
-        {"name": "FireBaseAnalyticsManager", "keepAcrossScenes": True,
-         "components": [{"type": "FireBaseAnalyticsManager", "IsLogEnabled": False}]},
-        {"name": "AdService", "keepAcrossScenes": True, "components": [{"type": "AdService"}]},
-    ]
+def services(reward=None):
+    # What every menu scene holds (the ad service, the analytics manager and the settings,
+    # later copies of which remove themselves), and the menus' sounds.
+    return [make_menus.services(), make_menus.sounds(reward)]
 
 
 def write(path, doc):
@@ -417,8 +432,8 @@ def write(path, doc):
 
 
 def main():
-    write(os.path.join(CONTENT, "scenes", "playerSelection.json"), player_selection())
-    write(os.path.join(CONTENT, "scenes", "gunSelection.json"), gun_selection())
+    write(os.path.join(CONTENT, "scenes", "player_selection.json"), player_selection())
+    write(os.path.join(CONTENT, "scenes", "gun_selection.json"), gun_selection())
 
 
 if __name__ == "__main__":

@@ -1,12 +1,15 @@
-"""Writes the menu sprites: plates, round buttons and icons, under content/textures/ui/.
+"""Writes the rider and gun selection's sprites: plates, round buttons and icons, under
+content/textures/ui/.
 
     blender -b -P tools/sprites/make_ui_sprites.py
 
 Plates and round buttons are drawn light grey with a soft top light and a rim, so one picture
 serves every colour: the interface tints it (an Image's colour multiplies its sprite). Icons are
-white on transparent for tinting too, except the coin, which keeps its gold. Each plate is drawn
-at the size it is shown (its name says it), so its corners stay round. Blender is only a Python
-with numpy here; the same script writes the same bytes on every run.
+white on transparent for tinting too, except the coin stack, which keeps its gold. The single
+coin, ui/coin, is the menus' own (tools/scenes/make_menu_art.py); the coin drawn here goes into
+the coin stack and the gun ribbons. Each plate is drawn at the size it is shown (its name says
+it), so its corners stay round. Blender is only a Python with numpy here; the same script
+writes the same bytes on every run.
 """
 import os
 import sys
@@ -159,7 +162,7 @@ def main():
     r.write_png(os.path.join(OUT, "glow.png"), dot_glow())
     icons = {"chevron_left": chevron("left"), "chevron_right": chevron("right"),
              "back": back_arrow, "plus": plus, "play": play, "lock": lock, "check": check,
-             "coin": coin, "coins": coin_stack, "video": video}
+             "coins": coin_stack, "video": video}
     for name, draw in icons.items():
         r.write_png(os.path.join(OUT, name + ".png"), icon(128 if name != "coins" else 256, draw))
     print("UI sprites written to", OUT)

@@ -83,7 +83,8 @@ TEST(ScriptRunner, BrokenLinesStopTheScript) {
         {"expect nothing 3\n", "t.txt:1: unknown expectation \"nothing\""},
         {"expect log \"open\n", "t.txt:1: unterminated quote"},
         {"scene nowhere\n", "no scene named \"nowhere\""},
-        {"scene lifecycle\ncall Nobody Recorder.Ping\n", "t.txt:2: call Nobody Recorder.Ping: no object"},
+        {"scene lifecycle\ncall Nobody Recorder.Ping\n",
+         "t.txt:2: call Nobody Recorder.Ping: no object"},
         {"scene lifecycle\ncall A Recorder.Nope\n", "Recorder has no operation \"Nope\""},
         {"scene lifecycle\ncall A Recorder.ApplyDamage lots\n", "expects a float, got \"lots\""},
         {"scene lifecycle\nset A Recorder.damage soft\n", "Recorder.damage expects a float"},
@@ -111,4 +112,32 @@ TEST(ScriptRunner, WaitCountsRealSecondsEvenWhilePaused) {
     EXPECT_EQ(r.code, 0);
     EXPECT_NEAR(e->time().unscaledTimeAsDouble() - before, 2.0, 1e-6);
     EXPECT_EQ(e->time().time(), 0.0f);
+}
+
+TEST(ScriptRunner, AStarStandsForTheOneActiveObjectWithThatComponent) {
+    test::TestEngine e;
+    e.load("lifecycle");
+    e->world().findPath("A/Child")->addComponent<test::DamageTaker>();
+    Result ok = run(e,
+                    "call * DamageTaker.ApplyDamage 5\n"
+                    "expect field * DamageTaker.taken == 5\n"
+                    "set * DamageTaker.taken 2\n"
+                    "expect field A/Child DamageTaker.taken == 2\n");
+    EXPECT_EQ(ok.code, 0) << ok.output;
+
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{"call * Recorder.Say hi",
+               "* stands for the one active object carrying Recorder, and there are 2 (\"A\", "
+               "\"A/Child\"); name one by its path"},
+          Case{"expect field * Recorder.label == R", "and there are 2"},
+          Case{"set * Recorder.label x", "and there are 2"},
+          Case{"call * AdService.SkipCurrentAd", "carrying AdService, and there is none"}}) {
+        Result r = run(e, std::string(c.line) + "\n");
+        EXPECT_EQ(r.code, 2) << c.line << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
 }

@@ -6,15 +6,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "app/ReplayCommand.h"
 #include "app/ReportCommand.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/replay/ReplayRecorder.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
 #include "platform/window/WindowRunner.h"
@@ -38,7 +42,16 @@ constexpr const char* kUsage =
     "  --size WxH          window size in pixels (default 1280x720)\n"
     "  --content DIR       read scenes and assets from DIR (default: the game's content folder)\n"
     "  --report FILE       write the analytics report of the data folder to FILE, one HTML\n"
-    "                      page, and exit (the data folder is only read)\n";
+    "                      page, and exit (the data folder is only read)\n"
+    "  --record FILE       record the run (window, headless or a script) as a replay file\n"
+    "  --replay FILE       play a recorded run back from its recorded start; with --headless\n"
+    "                      verify it: exit 0 when the state matches the recording's, 1 with\n"
+    "                      the first frame and object that differ; in a window watch it:\n"
+    "                      Space/P pause, 1-4 speed 0.5x/1x/2x/4x, . one frame while paused,\n"
+    "                      C free camera (W A S D, Q E, Shift, mouse drag), Esc quit\n"
+    "\n"
+    "In the window F12 saves a screenshot and F11 the last two minutes as a replay, both\n"
+    "into the data folder (replays/ for replays).\n";
 
 struct Flags {
     bool help = false;
@@ -50,6 +63,8 @@ struct Flags {
     std::string screenshot;
     std::string content;
     std::string report;
+    std::string record;
+    std::string replay;
     long frames = -1;
     int width = 1280;
     int height = 720;
@@ -97,6 +112,12 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
                 return missing(a);
             }
             f.report = *v;
+        } else if (a == "--record" || a == "--replay") {
+            auto v = value(argv[i]);
+            if (!v || v->empty()) {
+                return missing(a);
+            }
+            (a == "--record" ? f.record : f.replay) = *v;
         } else if (a == "--frames") {
             auto v = value("--frames");
             if (!v) {
@@ -126,6 +147,15 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
         return std::string(
             "moto-pursuit: --report only writes the report; drop --script, "
             "--scene, --frames and --screenshot");
+    }
+    if (!f.replay.empty() && (!f.script.empty() || !f.scene.empty() || !f.record.empty() ||
+                              !f.report.empty() || !f.screenshot.empty() || f.frames >= 0)) {
+        return std::string(
+            "moto-pursuit: --replay plays a recording from its own start; drop --script, "
+            "--scene, --record, --report, --frames and --screenshot");
+    }
+    if (!f.record.empty() && !f.report.empty()) {
+        return std::string("moto-pursuit: --report only writes the report; drop --record");
     }
     if (!f.screenshot.empty() && f.headless) {
         return std::string("moto-pursuit: --screenshot needs a window; drop --headless");
@@ -183,6 +213,17 @@ int runApp(int argc, char** argv) {
         std::cerr << "moto-pursuit: cannot read the script " << flags.script << "\n";
         return 2;
     }
+    if (!flags.replay.empty()) {
+        auto data = platform::DataFolder::open(flags.dataDir, nullptr);
+        ReplayCommandOptions replay;
+        replay.file = flags.replay;
+        replay.content = content;
+        replay.headless = flags.headless;
+        replay.windowSize = {flags.width, flags.height};
+        replay.fullscreen = flags.fullscreen;
+        replay.dataDir = data ? data->path() : std::filesystem::path();
+        return runReplayCommand(replay, std::cout, std::cerr);
+    }
     std::string dataError;
     auto data = platform::DataFolder::open(flags.dataDir, &dataError);
     if (!data) {
@@ -216,6 +257,42 @@ int runApp(int argc, char** argv) {
                   << " is empty\n";
         return 2;
     }
+    // A window run always records (into memory), so that F11 can save the last two minutes.
+    // The recorder goes first, before any module, to see each frame's input before them.
+    platform::ReplayRecorder* recorder = nullptr;
+    std::string scriptText;
+    if (!flags.script.empty()) {
+        std::ifstream in(flags.script, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        scriptText = text.str();
+    }
+    if (!flags.record.empty() || !options.headless) {
+        platform::ReplayRecorder::Options rec;
+        rec.file = flags.record;
+        rec.startScene = !flags.script.empty() || !flags.scene.empty() ? flags.scene : "0";
+        rec.scripted = !flags.script.empty();
+        rec.scriptName = flags.script;
+        rec.scriptText = scriptText;
+        std::string error;
+        recorder = platform::ReplayRecorder::start(engine, rec, error);
+        if (recorder == nullptr && !flags.record.empty()) {
+            std::cerr << "moto-pursuit: " << error << "\n";
+            return 2;
+        }
+        if (recorder == nullptr) {
+            // Only F11 needs it; the game itself plays on.
+            platform::Log::warning("REPLAY: this run is not recorded: " + error);
+        }
+    }
+    auto endRecording = [&](int result) {
+        std::string error;
+        if (!flags.record.empty() && !recorder->finish(error)) {
+            std::cerr << "moto-pursuit: " << error << "\n";
+            return 2;
+        }
+        return result;
+    };
     platform::installPlatformModules(engine);
 
     if (!flags.script.empty()) {
@@ -228,7 +305,7 @@ int runApp(int argc, char** argv) {
                 return 2;
             }
         }
-        return runner.runFile(flags.script);
+        return endRecording(runner.runText(scriptText, flags.script));
     }
 
     std::string start = flags.scene.empty() ? "0" : flags.scene;
@@ -244,14 +321,15 @@ int runApp(int argc, char** argv) {
                 break;
             }
         }
-        return 0;
+        return endRecording(0);
     }
     platform::WindowOptions window;
     window.size = {flags.width, flags.height};
     window.fullscreen = flags.fullscreen;
     window.screenshotPath = flags.screenshot;
     window.frames = flags.frames < 0 ? -1 : static_cast<int>(flags.frames);
-    return platform::runWindow(engine, window);
+    window.recorder = recorder;
+    return endRecording(platform::runWindow(engine, window));
 }
 
 }  // namespace game

@@ -313,6 +313,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
     }
     op->name_ = info->name;
     op->buildIndex_ = buildIndex;
+    op->serial_ = ++loadSerial_;
     SceneInfo copy = *info;
     op->worker_ = std::thread([this, raw = op.get(), copy] {
         auto scene = std::make_unique<PreparedScene>();
@@ -322,11 +323,11 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
         std::lock_guard lock(raw->mutex_);
         if (ok) {
             raw->scene_ = std::move(scene);
-            raw->progress_ = 0.9f;
-            raw->prepared_ = true;
+            raw->workerProgress_ = 0.9f;
+            raw->workerPrepared_ = true;
         } else {
             raw->error_ = error;
-            raw->failed_ = true;
+            raw->workerFailed_ = true;
         }
     });
     async_.push_back(op);
@@ -352,7 +353,7 @@ bool SceneManager::prepare(int buildIndex, const std::string& name,
                            PreparedScene& out, std::string& error, AsyncOperation* progress) {
     auto report = [progress](float p) {
         if (progress != nullptr) {
-            progress->progress_ = p;
+            progress->workerProgress_ = p;
         }
     };
     std::ifstream in(file, std::ios::binary);
@@ -434,15 +435,13 @@ void SceneManager::endOfFrame() {
     }
     for (auto it = async_.begin(); it != async_.end();) {
         AsyncOperation& op = **it;
-        if (op.failed_) {
-            if (op.worker_.joinable()) {
-                op.worker_.join();
-            }
-            Log::error(op.error() + "; the current scene goes on");
-            it = async_.erase(it);
-            continue;
+        BackgroundLoadView view{op.serial_, op.workerProgress_.load(), op.workerPrepared_.load(),
+                                op.workerFailed_.load()};
+        if (loadFilter_) {
+            loadFilter_(view);
         }
-        if (op.prepared_ && op.allow_) {
+        if (!view.failed && view.prepared && op.allow_) {
+            // Waits for a worker that a replay knows will finish in this frame.
             if (op.worker_.joinable()) {
                 op.worker_.join();
             }
@@ -451,12 +450,30 @@ void SceneManager::endOfFrame() {
                 std::lock_guard lock(op.mutex_);
                 scene = std::move(op.scene_);
             }
-            activate(std::move(scene));
-            op.progress_ = 1.0f;
-            op.done_ = true;
+            if (scene == nullptr) {
+                view.failed = true;
+            } else {
+                activate(std::move(scene));
+                op.prepared_ = true;
+                op.progress_ = 1.0f;
+                op.done_ = true;
+                it = async_.erase(it);
+                continue;
+            }
+        }
+        if (view.failed) {
+            if (op.worker_.joinable()) {
+                op.worker_.join();
+            }
+            op.failed_ = true;
+            const std::string error = op.error();
+            Log::error((error.empty() ? "SCENE: loading \"" + op.name_ + "\" failed" : error) +
+                       "; the current scene goes on");
             it = async_.erase(it);
             continue;
         }
+        op.progress_ = view.progress;
+        op.prepared_ = view.prepared;
         ++it;
     }
     if (pending_) {

@@ -15,6 +15,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleRenderer.h"
 #include "platform/render/RenderAssets.h"
+#include "platform/render/RenderModule.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/ShaderSources.h"
 
@@ -222,8 +223,8 @@ void SceneRenderer::gather(Engine& engine, GpuResources& gpu, Frame& frame) {
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 }
 
-void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
-                           RenderStats& stats) {
+void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen, RenderStats& stats,
+                           const std::optional<ViewPose>& pose) {
     if (screen.x <= 0 || screen.y <= 0) {
         return;
     }
@@ -241,6 +242,11 @@ void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
     }
     if (Camera* main = Camera::main(); main != nullptr && main->targetTexture.empty()) {
         viewer = main;
+    }
+    overridden_ = pose ? viewer : nullptr;
+    if (pose) {
+        overridePosition_ = pose->position;
+        overrideRotation_ = glm::normalize(pose->rotation);
     }
     renderShadows(frame, viewer, screen, stats);
 
@@ -287,8 +293,8 @@ void SceneRenderer::renderShadows(const Frame& frame, Camera* viewer, glm::ivec2
     float aspect = static_cast<float>(rect.z) / static_cast<float>(rect.w);
     float nearD = std::max(viewer->nearClip, 0.01f);
     float farD = std::max(std::min(viewer->farClip, light->shadowDistance), nearD + 0.01f);
-    glm::vec3 eye = viewer->node().position();
-    glm::quat rot = viewer->node().rotation();
+    glm::vec3 eye = viewer == overridden_ ? overridePosition_ : viewer->node().position();
+    glm::quat rot = viewer == overridden_ ? overrideRotation_ : viewer->node().rotation();
     std::array<glm::vec3, 8> corners;
     for (int i = 0; i < 8; ++i) {
         float d = (i & 4) ? farD : nearD;
@@ -382,8 +388,14 @@ void SceneRenderer::drawCamera(const Frame& frame, Camera& camera, GpuResources&
 
     Pass pass;
     pass.view = camera.viewMatrix();
-    pass.viewProj = camera.projectionMatrix(static_cast<float>(rect.z) / rect.w) * pass.view;
     pass.eye = camera.node().position();
+    if (&camera == overridden_) {
+        glm::mat4 world =
+            glm::translate(glm::mat4(1), overridePosition_) * glm::mat4_cast(overrideRotation_);
+        pass.view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(world);
+        pass.eye = overridePosition_;
+    }
+    pass.viewProj = camera.projectionMatrix(static_cast<float>(rect.z) / rect.w) * pass.view;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

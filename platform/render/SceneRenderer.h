@@ -2,14 +2,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/render/GlShader.h"
 #include "platform/render/RenderStats.h"
+#include "platform/render/ViewPose.h"
 
 namespace platform {
 
@@ -39,8 +42,10 @@ public:
     void release();
     GLuint instanceBuffer() const { return instanceBuffer_; }
 
-    /// Draws every camera for a window of `screen` pixels. Leaves framebuffer 0 bound.
-    void render(Engine& engine, GpuResources& gpu, glm::ivec2 screen, RenderStats& stats);
+    /// Draws every camera for a window of `screen` pixels. Leaves framebuffer 0 bound. With
+    /// `pose`, the camera that the shadows follow (the main one) looks from there.
+    void render(Engine& engine, GpuResources& gpu, glm::ivec2 screen, RenderStats& stats,
+                const std::optional<ViewPose>& pose = std::nullopt);
 
 private:
     struct Item {
@@ -98,6 +103,10 @@ private:
     const TypeDesc* lightType_ = nullptr;
     const TypeDesc* settingsType_ = nullptr;
     std::unordered_set<std::string> knownTargets_;
+    // This frame's viewer and where it looks from when a view override is set.
+    const Camera* overridden_ = nullptr;
+    glm::vec3 overridePosition_{0};
+    glm::quat overrideRotation_{1, 0, 0, 0};
 
     std::vector<Item> items_;
     std::vector<std::uint32_t> visible_;

@@ -6,6 +6,8 @@
 #include "platform/ads/AdTypes.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/analytics/AnalyticsTypes.h"
+#include "platform/anim/AnimationModule.h"
+#include "platform/anim/AnimationTypes.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
@@ -40,6 +42,7 @@ void registerPlatformTypes() {
         registerPackageTypes();
         registerNavTypes();
         registerFxTypes();
+        registerAnimationTypes();
     });
 }
 
@@ -68,6 +71,10 @@ void installPlatformModules(Engine& engine) {
     if (engine.module<EffectsModule>() == nullptr) {
         // Headless runs draw nothing, so effects keep only their particle counts and lifetimes.
         engine.addModule(std::make_unique<EffectsModule>(engine, !engine.options().headless));
+    }
+    // Before any renderer the window adds: skins are posed before they are drawn.
+    if (engine.module<AnimationModule>() == nullptr) {
+        engine.addModule(std::make_unique<AnimationModule>(engine));
     }
     AnalyticsService::install(engine);
 }

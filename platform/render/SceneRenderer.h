@@ -29,7 +29,8 @@ struct GpuTexture;
 /// Draws the world through every enabled camera, lowest depth first: a shadow map from the one
 /// directional light, then each camera's view with the opaque parts batched by mesh and texture
 /// (one instanced draw per batch) and the see-through parts after them, farthest first, then
-/// the particles of the running effects.
+/// the particles of the running effects. Skinned parts are drawn one by one with their joint
+/// matrices (shadows included).
 class SceneRenderer {
 public:
     SceneRenderer();
@@ -60,6 +61,9 @@ private:
         bool receive = true;
         bool cast = true;
         bool transparent = false;
+        /// A skinned part's joint matrices (its skin's stretch of the palette); null: rigid.
+        const glm::mat4* joints = nullptr;
+        int jointCount = 0;
     };
     struct Frame {
         std::vector<Camera*> cameras;
@@ -76,19 +80,34 @@ private:
     void renderShadows(const Frame& frame, Camera* viewer, glm::ivec2 screen, RenderStats& stats);
     void drawCamera(const Frame& frame, Camera& camera, GpuResources& gpu, glm::ivec2 screen,
                     RenderStats& stats);
+    struct LitUniforms {
+        GLint viewProj, shadowMatrix, shadowNormalOffset, flipV, texture, shadowMap, partColor,
+            alphaCutoff, lightDirection, lightColor, ambient, shadowStrength, cameraPosition,
+            fogColor, fog, jointRows;
+    };
+
     void drawItems(const Pass& pass, bool shadowPass, RenderStats& stats);
+    static LitUniforms litUniforms(GlShader& shader);
+    void setCameraUniforms(const LitUniforms& u, const Frame& frame, const Pass& pass);
+    /// The fog uniforms of the frame's render settings (all zero without fog).
+    static void fogOf(const Frame& frame, glm::vec4& fog, glm::vec4& fogColor);
+    void uploadJoints(GLint location, const Item& item);
     void pointInstances(std::size_t firstInstance);
     void ensureShadowMap(int size);
 
     std::unique_ptr<ParticleRenderer> particles_;
     GlShader lit_;
     GlShader shadow_;
-    struct LitUniforms {
-        GLint viewProj, shadowMatrix, shadowNormalOffset, flipV, texture, shadowMap, partColor,
-            alphaCutoff, lightDirection, lightColor, ambient, shadowStrength, cameraPosition,
-            fogColor, fog;
-    } litU_{};
+    // The same two with skinning, used only for skinned parts.
+    GlShader litSkinned_;
+    GlShader shadowSkinned_;
+    LitUniforms litU_{};
+    LitUniforms litSkinnedU_{};
     GLint shadowViewProj_ = -1;
+    GLint shadowSkinnedViewProj_ = -1;
+    GLint shadowSkinnedJoints_ = -1;
+    bool anySkinned_ = false;
+    std::vector<float> jointRows_;
     GLuint instanceBuffer_ = 0;
     GLuint shadowFbo_ = 0;
     GLuint shadowMap_ = 0;

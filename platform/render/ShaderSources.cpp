@@ -5,6 +5,11 @@ namespace platform {
 // Instance attributes (locations 3 to 11) come from one buffer per frame: the model matrix, the
 // normal matrix (its first column's w says whether the object receives shadows), the colour and
 // the texture coordinate transform.
+//
+// Built with SKINNED defined, a vertex shader also bends the vertex by up to four joints: joint
+// indices and weights per vertex (locations 12 and 13), and the joint matrices of the part's skin
+// as three rows each (the bottom row of an affine matrix is 0 0 0 1), which keeps 64 joints
+// within the 256 uniform vectors every GLSL ES 3.00 vertex shader has.
 const std::string_view ShaderSources::kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,12 +35,38 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadow;
 out float vReceive;
+#ifdef SKINNED
+layout(location = 12) in vec4 aJoints;
+layout(location = 13) in vec4 aWeights;
+uniform vec4 uJointRows[192];
+
+// The weighted sum of the vertex's joint matrices, as its three rows.
+void skinRows(out vec4 r0, out vec4 r1, out vec4 r2) {
+    ivec4 j = ivec4(aJoints) * 3;
+    r0 = aWeights.x * uJointRows[j.x] + aWeights.y * uJointRows[j.y] +
+         aWeights.z * uJointRows[j.z] + aWeights.w * uJointRows[j.w];
+    r1 = aWeights.x * uJointRows[j.x + 1] + aWeights.y * uJointRows[j.y + 1] +
+         aWeights.z * uJointRows[j.z + 1] + aWeights.w * uJointRows[j.w + 1];
+    r2 = aWeights.x * uJointRows[j.x + 2] + aWeights.y * uJointRows[j.y + 2] +
+         aWeights.z * uJointRows[j.z + 2] + aWeights.w * uJointRows[j.w + 2];
+}
+#endif
 
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     mat3 normalMatrix = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz);
+#ifdef SKINNED
+    vec4 r0, r1, r2;
+    skinRows(r0, r1, r2);
+    vec4 p = vec4(aPosition, 1.0);
+    vec3 position = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    vec3 normal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
+    vec4 world = model * vec4(position, 1.0);
+    vec3 n = normalize(normalMatrix * normal);
+#else
     vec4 world = model * vec4(aPosition, 1.0);
     vec3 n = normalize(normalMatrix * aNormal);
+#endif
     vWorld = world.xyz;
     vNormal = n;
     vec2 uv = vec2(aUv.x, mix(aUv.y, 1.0 - aUv.y, uFlipV));
@@ -117,12 +148,37 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 
 uniform mat4 uLightViewProj;
+#ifdef SKINNED
+layout(location = 12) in vec4 aJoints;
+layout(location = 13) in vec4 aWeights;
+uniform vec4 uJointRows[192];
+
+// The weighted sum of the vertex's joint matrices, as its three rows.
+void skinRows(out vec4 r0, out vec4 r1, out vec4 r2) {
+    ivec4 j = ivec4(aJoints) * 3;
+    r0 = aWeights.x * uJointRows[j.x] + aWeights.y * uJointRows[j.y] +
+         aWeights.z * uJointRows[j.z] + aWeights.w * uJointRows[j.w];
+    r1 = aWeights.x * uJointRows[j.x + 1] + aWeights.y * uJointRows[j.y + 1] +
+         aWeights.z * uJointRows[j.z + 1] + aWeights.w * uJointRows[j.w + 1];
+    r2 = aWeights.x * uJointRows[j.x + 2] + aWeights.y * uJointRows[j.y + 2] +
+         aWeights.z * uJointRows[j.z + 2] + aWeights.w * uJointRows[j.w + 2];
+}
+#endif
 
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+#ifdef SKINNED
+    vec4 r0, r1, r2;
+    skinRows(r0, r1, r2);
+    vec4 p = vec4(aPosition, 1.0);
+    gl_Position = uLightViewProj * model * vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
+#else
     gl_Position = uLightViewProj * model * vec4(aPosition, 1.0);
+#endif
 }
 )";
+
+const std::string_view ShaderSources::kSkinned = "#define SKINNED\n";
 
 const std::string_view ShaderSources::kShadowFragment = R"(
 void main() {

@@ -152,7 +152,10 @@ def rider(i, name, tagline):
     return {"name": "Rider%d" % n, "active": i == 0, "children": [
         {"name": "Bike", "components": [mesh("model:motorbike.glb")]},
         {"name": "Rider", "components": [
-            mesh("model:rider_%d.glb" % n, texture="skins/rider_%d" % n)]},
+            mesh("model:rider_%d.glb" % n, texture="skins/rider_%d" % n),
+            # The rider's own sway on the bike, so the stand shows him alive.
+            {"type": "ClipAnimation", "source": "model:rider_%d.glb" % n,
+             "playAutomatically": "ride"}]},
         plate,
     ]}
 

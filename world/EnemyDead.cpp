@@ -22,7 +22,7 @@ bool carries(const platform::SceneObject& o, const platform::TypeDesc& type) {
 }  // namespace
 
 void EnemyDead::describe(platform::TypeInfo<EnemyDead>& t) {
-    t.base<EnemyDeathHookBase>();
+    t.base<platform::AircraftDeathHook>();
 }
 
 void EnemyDead::OnDead(platform::SceneObject* killer) {

@@ -1,20 +1,6 @@
 #pragma once
 
-#if __has_include("platform/packages/AircraftDeathHook.h")
 #include "platform/packages/AircraftDeathHook.h"
-namespace game {
-using EnemyDeathHookBase = platform::AircraftDeathHook;
-}
-#else
-#include "platform/core/Component.h"
-namespace game {
-// TEMPORARY until the aircraft kit is merged: the death-hook interface it calls.
-class EnemyDeathHookBase : public platform::Component {
-public:
-    virtual void OnDead(platform::SceneObject* killer) = 0;
-};
-}  // namespace game
-#endif
 
 namespace game {
 
@@ -22,7 +8,7 @@ namespace game {
 /// points run out; when the killer is the player's aircraft (it carries a PlayerController on
 /// itself or below) the debug log gets "Yes". Nothing else happens: the kit brings the
 /// aircraft down.
-class EnemyDead : public EnemyDeathHookBase {
+class EnemyDead : public platform::AircraftDeathHook {
 public:
     static void describe(platform::TypeInfo<EnemyDead>& t);
 

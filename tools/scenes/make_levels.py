@@ -423,10 +423,10 @@ def cars(count, spread, seed):
 
 
 TEMPLATES = {
-    "CarWreck": {"name": "CarWreck", "tag": "Wreck", "components": [
-        mesh("box", [0.12, 0.1, 0.1, 1])], "children": [
-        {"name": "Flames", "position": [0, 0.8, 0], "scale": [0.9, 0.9, 0.9],
-         "components": [mesh("sphere", [1, 0.45, 0.1, 0.7])]}]},
+    "CarWreck": {"name": "CarWreck", "tag": "Wreck",
+                 "comment": "A burnt-out car left where an enemy car died, still burning.",
+                 "components": [{"type": "MeshRenderer", "mesh": "model:wrecked_car.glb"}],
+                 "children": [{"name": "Flames", "position": [0, 0.6, 0], "template": "Fire"}]},
     "BikeWreck": {"name": "BikeWreck", "tag": "Wreck", "scale": [0.8, 0.4, 1.6],
                   "components": [mesh("box", [0.1, 0.1, 0.1, 1])]},
 }

@@ -68,7 +68,7 @@ void ControlKeys::letGo() {
     }
 }
 
-void ControlKeys::step(UiModule& ui, const Input& input) {
+Button* ControlKeys::step(UiModule& ui, const Input& input) {
     if (resolvedFrom_ != keys) {
         resolved();  // the list was edited since
     }
@@ -88,17 +88,15 @@ void ControlKeys::step(UiModule& ui, const Input& input) {
         } else if (!holding_ && !waitForUp_ && press->enabled() && ui.reachable(*press)) {
             holding_ = press->press(me);
         }
-        return;
+        return nullptr;
     }
     auto* button = getComponent<Button>();
     if (button == nullptr || !button->enabled() || !button->interactable) {
-        return;
+        return nullptr;
     }
     const bool wentDown =
         std::any_of(keys_.begin(), keys_.end(), [&](Key k) { return input.getKeyDown(k); });
-    if (wentDown && ui.reachable(*button)) {
-        ui.keyClick(*button);
-    }
+    return wentDown && ui.reachable(*button) ? button : nullptr;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 namespace platform {
 
+class Button;
 class UiModule;
 
 /// Desktop keys (and a game controller's buttons, which arrive as keys) that work the on-screen
@@ -38,8 +39,10 @@ public:
 private:
     friend class UiModule;
 
-    /// Frame step of the interface module, after the fingers' presses.
-    void step(UiModule& ui, const Input& input);
+    /// Frame step of the interface module, after the fingers' presses: holds or lets go of a
+    /// PressBinding; returns the Button a key clicks now, for the module to click once every
+    /// key has been looked at.
+    Button* step(UiModule& ui, const Input& input);
     void resolved();
     void letGo();
 

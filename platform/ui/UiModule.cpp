@@ -93,12 +93,21 @@ void UiModule::beginFrame(Engine& engine) {
     showPressed(pressedNow);
 
     holdControls(engine, list);
-    // Keys after fingers; a control that a key shows (a panel opening) is worked from the next
-    // frame on.
+    // Keys after fingers. What a key reaches is settled for every key before any button
+    // clicks, so a click that opens or closes a panel does not hand the same key press on to
+    // what the panel covered or uncovered; that waits for the next press.
     const std::vector<Ref<ControlKeys>> keyed = keyControls_;
+    std::vector<Ref<Button>> clicked;
     for (const Ref<ControlKeys>& ref : keyed) {
         if (ControlKeys* k = ref.get(); k != nullptr && k->isActiveAndEnabled()) {
-            k->step(*this, engine.input());
+            if (Button* b = k->step(*this, engine.input())) {
+                clicked.emplace_back(b);
+            }
+        }
+    }
+    for (const Ref<Button>& ref : clicked) {
+        if (Button* b = ref.get(); b != nullptr && b->isActiveAndEnabled() && b->interactable) {
+            keyClick(*b);
         }
     }
 

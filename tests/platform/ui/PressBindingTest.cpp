@@ -249,6 +249,20 @@ TEST(ControlKeys, AKeyWorksTheControlOnItsObjectAsAFingerDoes) {
     EXPECT_EQ(r.said(), Said{"gas down"});
 }
 
+TEST(ControlKeys, AKeyPressReachesWhatItCouldReachWhenItWentDownAndNoMore) {
+    PressRig r;
+    // L clicks Lift, which lifts the shade off Beneath; the same press does not go on to it.
+    r.key(Key::L, true);
+    r.step();
+    r.key(Key::L, false);
+    r.step();
+    EXPECT_EQ(r.said(), Said{"lift"});
+    EXPECT_FALSE(r.t->world().findPath("Canvas/Shade")->activeSelf());
+    r.key(Key::L, true);
+    r.step();
+    EXPECT_EQ(r.said(), (Said{"lift", "beneath"}));
+}
+
 TEST(PressBinding, TheHarnessTapsAndHoldsItLikeAFinger) {
     PressRig r;
     std::string error;

@@ -237,13 +237,17 @@ def aircraft_controls(root="Canvas/FlightControls", plane="Player", setup="MainC
 
 # ---- the fixture scenes of the controls' tests ----
 
-def controls_fixture():
-    """A rider on a pad with every camera and control of a bike level."""
+def controls_fixture(robot=False):
+    """A rider on a pad with every camera and control of a bike level. The tests' copy fires a
+    stand-in gun (their own bullet); with `robot` the fire button works the game's robot, whose
+    bolts need the game's content folder."""
+    fire = [bind("Robot", "RobotPlay" if robot else "WeaponController",
+                 "FireAction" if robot else "launch")]
     canvas = {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Minimap", "components": [
             place((0, 1), (190, -190), (300, 300)),
             {"type": "Minimap", "camera": {"ref": "MinimapRig/MinimapCamera", "component": "Camera"}}]},
-        rider_controls(setup=None, fire_held=[bind("Robot", "WeaponController", "launch")]),
+        rider_controls(setup=None, fire_held=fire),
     ]}
     bike = {"name": "Player", "tag": "Player", "components": [
         {"type": "Rigidbody", "mass": 220, "angularDrag": 0},
@@ -272,6 +276,9 @@ def controls_fixture():
                 {"type": "BoxCollider", "size": [1200, 1, 1200]}]},
             bike,
             {"name": "Robot", "position": [0, 1, -3], "components": [
+                {"type": "RobotPlay", "bulletPrefab": {"template": "RobotBullet"},
+                 "bulletSpawnPoints": [{"ref": "Robot"}], "FireSpeed": 4000, "shootRate": 0.5}]
+             if robot else [
                 {"type": "WeaponController"},
                 {"type": "AircraftWeapon", "weaponName": "robot gun",
                  "bullet": {"template": "PackagesPlaneBullet"}, "fireRate": 2, "speed": 80,
@@ -358,6 +365,11 @@ def main():
     scenes = os.path.join(ROOT, "tests", "scenes", "world")
     write(os.path.join(scenes, "controls.json"), controls_fixture())
     write(os.path.join(scenes, "flight.json"), flight_fixture())
+    bench = controls_fixture(robot=True)
+    bench["comment"] = bench["comment"].replace(
+        "a stand-in for the robot's gun (the fire button launches it while held)",
+        "the robot (the fire button fires its volleys while held)")
+    write(os.path.join(ROOT, "bench", "scenes", "rider_controls.json"), bench)
 
 
 if __name__ == "__main__":

@@ -95,7 +95,9 @@ platform::SceneObject* AnimationManager::animationOf(int position) const {
 }
 
 void AnimationManager::Play() {
-    if (platform::SceneObject* animation = animationOf(menu_support::levelPosition())) {
+    const int k = menu_support::levelPosition();
+    platform::Log::info("CUTSCENE: hand-over to \"level" + std::to_string(k) + "\"");
+    if (platform::SceneObject* animation = animationOf(k)) {
         animation->setActive(false);
     }
     isSkipped = true;

@@ -98,6 +98,11 @@ void ChaseStage::update() {
     const AnimationScene* scene = scene_.get();
     if (!chaseSeen_ && scene != nullptr && scene->chaseStarted()) {
         chaseSeen_ = true;
+        // The title belongs to the opening shot; the chase cuts away from it.
+        if (platform::SceneObject* card = titleCard.get()) {
+            card->setActive(false);
+            fadeTitle(1);
+        }
         if (!chaseLine.empty()) {
             menu_support::setText(subtitle, chaseLine);
         }

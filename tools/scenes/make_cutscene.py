@@ -88,7 +88,7 @@ STAGES = [
                "building_warehouse"],
      "props": ["lamps", "crates", "barriers"], "bike_back": 24,
      "walk_cam": {"at": [-1.0, 1.0, -10], "drift": [0.25, 0, 0], "fov": 56},
-     "action_cam": {"offset": [8.5, 0.8, 1.5], "look": [0, 0.9, -3.5], "fov": 48},
+     "action_cam": {"offset": [8.5, 0.8, 1.5], "look": [0, 0.9, 3.0], "fov": 48},
      "lines": ["DISPATCH: Stolen cargo at the Pier 7 warehouses.",
                "DISPATCH: Two armed men leaving by the loading door."],
      "chase": "RIDER: Going after them along the quay!"},

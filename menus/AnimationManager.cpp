@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "menus/MenuSupport.h"
@@ -113,7 +114,9 @@ void AnimationManager::SwitchScene() {
 
 void AnimationManager::SwitchSceneAfterSeconds(float timeDelay) {
     if (!std::isfinite(timeDelay) || timeDelay < 0) {
-        platform::Log::warning("CUTSCENE: SwitchSceneAfterSeconds(" + std::to_string(timeDelay) +
+        std::ostringstream shown;
+        shown << timeDelay;
+        platform::Log::warning("CUTSCENE: SwitchSceneAfterSeconds(" + shown.str() +
                                ") waits no time: a delay is a number of seconds from 0 up");
         timeDelay = 0;
     }

@@ -26,6 +26,11 @@ constexpr const char* kLoading = "Canvas/Loading";
 
 class AnimationSceneTest : public test::MenuFixture {
 protected:
+    AnimationSceneTest() {
+        // Left by an earlier test's walkers and hand-overs.
+        NavMeshMovement::isReached = false;
+        AnimationManager::isSkipped = false;
+    }
     ~AnimationSceneTest() override { e->scenes().setBackgroundLoadFilter({}); }
 
     /// Enters the cut-scene for level `level` of mission `mission` and runs its first frame.
@@ -354,6 +359,11 @@ TEST_F(AnimationSceneTest, SwitchSceneLetsAPendingLoadInAndDoesNothingWithoutOne
     EXPECT_FALSE(active(kLoading));
     EXPECT_TRUE(e.until([&] { return scene() == "level4"; }, 0.2));
     EXPECT_FALSE(AnimationManager::isSkipped) << "not a hand-over";
+    enter(5, 1);
+    manager().SwitchSceneAfterSeconds(-1);
+    EXPECT_TRUE(e.logged("CUTSCENE: SwitchSceneAfterSeconds(-1) waits no time"));
+    e->step();
+    EXPECT_EQ(scene(), "level5");
 }
 
 TEST_F(AnimationSceneTest, TheLoadHandleCanOnlyBeReadFromScripts) {

@@ -44,6 +44,7 @@ Engine::~Engine() {
     // Modules go in reverse order: later ones may stand on earlier ones.
     moduleList_.clear();
     moduleIndex_.clear();
+    forgetModuleLookups();
     while (!modules_.empty()) {
         modules_.pop_back();
     }
@@ -175,6 +176,18 @@ void Engine::addModule(std::unique_ptr<EngineModule> module) {
     moduleIndex_[std::type_index(typeid(*raw))] = raw;
     moduleList_.push_back(raw);
     modules_.push_back(std::move(module));
+    forgetModuleLookups();  // a type asked for before it was added reads null no longer
+}
+
+std::size_t Engine::nextModuleSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Engine::forgetModuleLookups() {
+    for (ModuleSlot& slot : moduleCache_) {
+        slot.known.store(false, std::memory_order_release);
+    }
 }
 
 }  // namespace platform

@@ -1190,7 +1190,11 @@ void PhysicsModule::syncAfterStep() {
         b.previousRotation = b.currentRotation;
         // Asleep or not, the node gets the body's pose: a stray write by game code is undone.
         const btTransform& t = body.getWorldTransform();
-        glm::quat rot = toGlm(t.getRotation());
+        if (!(t.getBasis() == b.readBasis)) {
+            b.readBasis = t.getBasis();
+            b.readRotation = toGlm(t.getRotation());
+        }
+        const glm::quat rot = b.readRotation;
         glm::vec3 pos = toGlm(t.getOrigin()) - rot * b.comLocal;
         glm::vec3 v = toGlm(body.getLinearVelocity());
         glm::vec3 w = toGlm(body.getAngularVelocity());

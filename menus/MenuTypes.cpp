@@ -5,7 +5,6 @@
 #include "menus/ButtonShortcut.h"
 #include "menus/ChaseStage.h"
 #include "menus/CutsceneCamera.h"
-#include "menus/CutsceneSkip.h"
 #include "menus/GunSelection.h"
 #include "menus/LevelNumbers.h"
 #include "menus/LevelSelection.h"
@@ -49,7 +48,6 @@ void registerMenuTypes() {
     r.add<AnimationScene>("AnimationScene");
     r.add<ChaseStage>("ChaseStage");
     r.add<CutsceneCamera>("CutsceneCamera");
-    r.add<CutsceneSkip>("CutsceneSkip");
     r.add<loadingScene>("loadingScene");
     r.add<MenuToast>("MenuToast");
     r.add<MenuNavigator>("MenuNavigator");

@@ -234,9 +234,10 @@ TEST_F(AnimationSceneTest, AHandOverBeforeTheFirstFrameLetsTheLevelInWithNoChase
 }
 
 TEST_F(AnimationSceneTest, ARestartFromALevelPlaysTheCutSceneAgainAndLoadsTheLevelAnew) {
-    enter(2, 1);
+    enter(4, 1);
     press(kSkip);
-    ASSERT_EQ(scene(), "level2");
+    ASSERT_EQ(scene(), "level4");
+    key(platform::Key::Back);  // past the story board a level from its cut-scene opens with
     press("Canvas/Briefing/Play");
     ASSERT_FALSE(active("Canvas/Briefing"));
     press("Canvas/PauseButton");
@@ -246,16 +247,17 @@ TEST_F(AnimationSceneTest, ARestartFromALevelPlaysTheCutSceneAgainAndLoadsTheLev
     e->step();
     EXPECT_EQ(e->time().timeScale(), 1.0f);
     EXPECT_FALSE(cutscene().chaseStarted());
-    EXPECT_TRUE(active(chase(2)));
-    EXPECT_TRUE(active("Robbers/Chase2/Robber1")) << "the robbers walk again";
-    EXPECT_EQ(load(), "level2:held") << "a load of its own";
-    ASSERT_TRUE(e.until([&] { return scene() == "level2"; }, 12)) << "still in " << scene();
+    EXPECT_TRUE(active(chase(4)));
+    EXPECT_TRUE(active("Robbers/Chase4/Robber1")) << "the robbers walk again";
+    EXPECT_EQ(load(), "level4:held") << "a load of its own";
+    ASSERT_TRUE(e.until([&] { return scene() == "level4"; }, 12)) << "still in " << scene();
     EXPECT_TRUE(active("Canvas/Briefing")) << "the level from its start";
 }
 
 TEST_F(AnimationSceneTest, EnteredFromAPausedLevelTimeRunsAgain) {
-    enter(1, 1);
+    enter(3, 1);
     press(kSkip);
+    key(platform::Key::Back);  // past the story board
     press("Canvas/Briefing/Play");
     press("Canvas/PauseButton");
     ASSERT_EQ(e->time().timeScale(), 0.0f);
@@ -263,9 +265,9 @@ TEST_F(AnimationSceneTest, EnteredFromAPausedLevelTimeRunsAgain) {
     e->step();
     ASSERT_EQ(scene(), "AnimationScene");
     EXPECT_EQ(e->time().timeScale(), 1.0f) << "set when the scene was created";
-    const glm::vec3 at = find("Robbers/Chase1/Robber1")->node().position();
+    const glm::vec3 at = find("Robbers/Chase3/Robber1")->node().position();
     e->runFor(1);
-    EXPECT_GT(glm::distance(find("Robbers/Chase1/Robber1")->node().position(), at), 1.5f)
+    EXPECT_GT(glm::distance(find("Robbers/Chase3/Robber1")->node().position(), at), 1.5f)
         << "the robbers walk";
 }
 

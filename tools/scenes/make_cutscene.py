@@ -508,7 +508,9 @@ def skip_button():
                  "operation": "Play"}]
     return obj("Skip", [place((1, 0), (-44, 22), (270, 96), (1, 0)),
                         image("plate_pill", [1, 1, 1, 0.16], raycast=True),
-                        {"type": "Button", "onClick": bindings}], [
+                        {"type": "Button", "onClick": bindings},
+                        # A controller's A and B arrive as Enter and Back (Escape).
+                        {"type": "ButtonShortcut", "keys": ["Enter", "Space", "Escape"]}], [
         obj("Label", [place((0.5, 0.5), (0, 12), (250, 50)), label("SKIP  \u00bb", 36, WHITE)]),
         obj("Keys", [place((0.5, 0.5), (0, -24), (250, 28)),
                      label("Enter \u00b7 Space \u00b7 Esc", 18, MUTED)]),
@@ -578,8 +580,7 @@ def scene():
             ]),
             obj("Animations", [], animations),
             obj("Robbers", [], robber_sets),
-            obj("Canvas", [{"type": "Canvas"},
-                           {"type": "CutsceneSkip", "button": ref("Canvas/Letterbox/Bottom/Skip")}], [
+            obj("Canvas", [{"type": "Canvas"}], [
                 title_card(),
                 letterbox(),
                 loading_screen(),

@@ -1,7 +1,10 @@
 #include "menus/MenuTypes.h"
 
 #include "menus/AnimationManager.h"
+#include "menus/AnimationScene.h"
 #include "menus/ButtonShortcut.h"
+#include "menus/ChaseStage.h"
+#include "menus/CutsceneCamera.h"
 #include "menus/GunSelection.h"
 #include "menus/LevelNumbers.h"
 #include "menus/LevelSelection.h"
@@ -42,6 +45,9 @@ void registerMenuTypes() {
     r.add<LevelNumbers>("LevelNumbers");
     r.add<GunSelection>("GunSelection");
     r.add<AnimationManager>("AnimationManager");
+    r.add<AnimationScene>("AnimationScene");
+    r.add<ChaseStage>("ChaseStage");
+    r.add<CutsceneCamera>("CutsceneCamera");
     r.add<loadingScene>("loadingScene");
     r.add<MenuToast>("MenuToast");
     r.add<MenuNavigator>("MenuNavigator");

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the menu scenes (the rider and gun selection come from make_selection.py), the scenes
-that stand in for the ones still to come, the level scenes that share the first level's city
-for now, the scene registry and the link settings.
+"""Writes the menu scenes (the rider and gun selection come from make_selection.py, the
+cut-scene "AnimationScene" from make_cutscene.py), the scenes that stand in for the ones still
+to come, the level scenes that share the first level's city for now, the scene registry and the
+link settings.
 
 Screens are laid out on the 1920 x 1080 canvas (y up, positions from the anchor) and grouped
 as a designer would see them: Canvas/Header, Canvas/Main, Canvas/Links, one object per panel.
@@ -744,25 +745,6 @@ def level_selection_scene():
 # ---- gun selection (build index 5): tools/scenes/make_selection.py ----
 
 
-# ---- "AnimationScene": stands in for the chase, loading the level at once ----
-
-def animation_scene():
-    return scene("The cut-scene and level loader, a stand-in that loads the level at once.", [
-        obj("SceneManager", [{"type": "loadingScene", "progressBar": ref("Canvas/Bar/Fill")}]),
-        canvas([
-            backdrop(),
-            text("Title", "GET READY", pos=(0, 110), size=(1200, 140), font=110, shadow=True),
-            text("Text", "The chase is on...", pos=(0, 10), size=(1200, 60), font=40,
-                 color=MUTED),
-            obj("Bar", [place((0.5, 0.5), (0, -90), (900, 30))], [
-                obj("Back", [stretch(), image("plate_bar", [1, 1, 1, 0.15])]),
-                obj("Fill", [stretch(), image("plate_bar", ORANGE, fillMethod="Horizontal",
-                                              fillAmount=0)]),
-            ]),
-        ]),
-    ])
-
-
 # ---- the registry ----
 
 LEVEL_POSITIONS = 5
@@ -834,7 +816,6 @@ def main():
     write(os.path.join(SCENES, "main_menu.json"), main_menu_scene())
     write(os.path.join(SCENES, "mission_selection.json"), mission_selection_scene())
     write(os.path.join(SCENES, "level_selection.json"), level_selection_scene())
-    write(os.path.join(SCENES, "animation_scene.json"), animation_scene())
     level_copies()
     write(os.path.join(CONTENT, "registry.json"), registry())
     os.makedirs(os.path.join(CONTENT, "settings"), exist_ok=True)

@@ -185,8 +185,11 @@ int runApp(int argc, char** argv) {
     platform::Engine engine(options);
     platform::installPlatformModules(engine);
     if (engine.scenes().sceneCount() == 0) {
-        std::cerr << "moto-pursuit: the scene list " << (content / "registry.json").string()
-                  << " is empty or broken (see the log above)\n";
+        // A broken list has had its one line in the log already.
+        if (engine.registryError().empty()) {
+            std::cerr << "moto-pursuit: the scene list " << (content / "registry.json").string()
+                      << " names no scene\n";
+        }
         return 2;
     }
 

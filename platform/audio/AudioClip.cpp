@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -207,7 +208,7 @@ public:
             return true;
         }
         if (!j.is_string()) {
-            e = "expects " + describe() + ", got " + j.dump();
+            e = "expects " + describe() + ", got " + JsonText::shown(j);
             return false;
         }
         return assign(v, j.get<std::string>(), e);

@@ -30,9 +30,8 @@ Engine::Engine(EngineOptions options)
     }
     std::filesystem::path registry = options_.contentDir / "registry.json";
     if (std::filesystem::exists(registry)) {
-        std::string error;
-        if (!scenes_.loadRegistry(registry, error)) {
-            Log::error(error);
+        if (!scenes_.loadRegistry(registry, registryError_)) {
+            Log::error(registryError_);
         }
     }
 }

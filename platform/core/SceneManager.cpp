@@ -1,14 +1,15 @@
 #include "platform/core/SceneManager.h"
 
-#include <fstream>
+#include <charconv>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineModule.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/Template.h"
+#include "platform/core/TextFile.h"
 #include "platform/core/World.h"
 
 namespace platform {
@@ -21,21 +22,20 @@ std::string AsyncOperation::error() const {
 SceneManager::SceneManager(Engine& engine, TemplateLibrary& templates)
     : engine_(engine), templates_(templates) {}
 
-SceneManager::~SceneManager() { joinAll(); }
+SceneManager::~SceneManager() {
+    joinAll();
+}
 
 bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "SCENE: cannot read the scene list " + file.string();
+    std::string text;
+    std::string why;
+    if (!TextFile::read(file, file.string(), TextFile::kMaxSmallBytes, text, why)) {
+        error = "SCENE: cannot read the scene list: " + why;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = "SCENE: " + file.string() + ": " + e.what();
+    if (!JsonText::parse(file.string(), text, doc, why)) {
+        error = "SCENE: " + why;
         return false;
     }
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
@@ -96,10 +96,14 @@ std::optional<SceneManager::Request> SceneManager::resolve(std::string_view name
         digits = digits && c >= '0' && c <= '9';
     }
     int index = -1;
-    if (digits && nameOrIndex.size() < 9) {
-        index = std::stoi(std::string(nameOrIndex));
-        if (sceneAt(index) == nullptr) {
-            error = "SCENE: no scene at build index " + std::string(nameOrIndex) + " (the list has " +
+    if (digits) {
+        // Any run of digits is a build index, however long; one beyond the list is refused.
+        auto [end, ec] =
+            std::from_chars(nameOrIndex.data(), nameOrIndex.data() + nameOrIndex.size(), index);
+        if (ec != std::errc() || end != nameOrIndex.data() + nameOrIndex.size() ||
+            sceneAt(index) == nullptr) {
+            error = "SCENE: no scene at build index " +
+                    Log::printable(nameOrIndex, Log::kMaxQuotedBytes) + " (the list has " +
                     std::to_string(sceneCount()) + ")";
             return std::nullopt;
         }
@@ -110,7 +114,7 @@ std::optional<SceneManager::Request> SceneManager::resolve(std::string_view name
             for (const SceneInfo& s : scenes_) {
                 names += (names.empty() ? "" : ", ") + s.name;
             }
-            error = "SCENE: no scene named \"" + std::string(nameOrIndex) +
+            error = "SCENE: no scene named \"" + Log::printable(nameOrIndex, Log::kMaxQuotedBytes) +
                     "\" in the build list (" + (names.empty() ? "empty" : names) + ")";
             return std::nullopt;
         }
@@ -151,8 +155,8 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
     op->worker_ = std::thread([this, raw = op.get(), copy] {
         auto scene = std::make_unique<PreparedScene>();
         std::string error;
-        bool ok = prepare(raw->buildIndex_, copy.name, copy.file, copy.shownFile, *scene, error,
-                          raw);
+        bool ok =
+            prepare(raw->buildIndex_, copy.name, copy.file, copy.shownFile, *scene, error, raw);
         std::lock_guard lock(raw->mutex_);
         if (ok) {
             raw->scene_ = std::move(scene);
@@ -189,17 +193,17 @@ bool SceneManager::prepare(int buildIndex, const std::string& name,
             progress->progress_ = p;
         }
     };
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "SCENE: cannot read " + shownFile + " for scene \"" + name + "\"";
+    std::string text;
+    std::string readError;
+    if (!TextFile::read(file, shownFile, TextFile::kMaxSceneBytes, text, readError)) {
+        error = "SCENE: cannot read " + readError + " (scene \"" +
+                Log::printable(name, Log::kMaxQuotedBytes) + "\")";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     report(0.1f);
     SceneBuilder builder(templates_);
     std::string buildError;
-    if (!builder.buildScene(shownFile, text.str(), out.roots, buildError)) {
+    if (!builder.buildScene(shownFile, text, out.roots, buildError)) {
         error = "SCENE: " + buildError;
         return false;
     }

@@ -3,11 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iostream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 #include "platform/store/Prefs.h"
 
 namespace platform {
@@ -36,6 +39,8 @@ private:
     Engine& engine_;
 };
 
+// A finite number written out in full: "inf", "nan" and numbers beyond a double's range are
+// not numbers to a script.
 bool parseDouble(const std::string& s, double& out) {
     if (s.empty()) {
         return false;
@@ -45,7 +50,22 @@ bool parseDouble(const std::string& s, double& out) {
         ++b;
     }
     auto r = std::from_chars(b, s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+// What a line quotes back in a message.
+std::string forMessage(const std::string& word) {
+    return Log::printable(word, Log::kMaxQuotedBytes);
+}
+
+// A count of seconds for wait and hold: a script plays at most this long in one command, so a
+// typo cannot make it run for ever.
+constexpr double kMaxCommandSeconds = 3600;
+// The same hour in frames of the standard 1/60 s step.
+constexpr double kMaxFrames = kMaxCommandSeconds * 60;
+
+bool parseSeconds(const std::string& word, double& seconds) {
+    return parseDouble(word, seconds) && seconds >= 0 && seconds <= kMaxCommandSeconds;
 }
 
 SceneObject* findObject(Engine& e, const std::string& path) {
@@ -161,7 +181,7 @@ bool ScriptRunner::tokenize(const std::string& line, std::vector<std::string>& w
 
 bool ScriptRunner::parseNumber(const std::string& word, float& out) {
     double d = 0;
-    if (!parseDouble(word, d)) {
+    if (!parseDouble(word, d) || std::fabs(d) > std::numeric_limits<float>::max()) {
         return false;
     }
     out = static_cast<float>(d);
@@ -209,18 +229,17 @@ bool ScriptRunner::compare(const std::string& seen, const std::string& op,
 }
 
 int ScriptRunner::runFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        out_ << file.string() << ": cannot read the script\n";
+    std::string text;
+    std::string error;
+    if (!TextFile::read(file, file.string(), TextFile::kMaxSmallBytes, text, error)) {
+        out_ << "cannot read the script: " << error << "\n";
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return runText(text.str(), file.string());
+    return runText(text, file.string());
 }
 
 int ScriptRunner::runText(const std::string& text, const std::string& name) {
-    name_ = name;
+    name_ = Log::printable(name, 512);
     logStart_ = Log::capturedTotal();
     // Read the whole script first: a typo on line 40 should not surface after a minute of play.
     std::vector<Line> lines;
@@ -234,7 +253,7 @@ int ScriptRunner::runText(const std::string& text, const std::string& name) {
         }
         Line line{number, raw, {}};
         if (!tokenize(raw, line.words)) {
-            out_ << name_ << ":" << number << ": unterminated quote: " << raw << "\n";
+            out_ << name_ << ":" << number << ": unterminated quote: " << forMessage(raw) << "\n";
             return 2;
         }
         if (line.words.empty()) {
@@ -242,12 +261,12 @@ int ScriptRunner::runText(const std::string& text, const std::string& name) {
         }
         const std::string& cmd = line.words[0];
         if (cmd != "expect" && !commands_.contains(cmd)) {
-            out_ << name_ << ":" << number << ": unknown command \"" << cmd << "\"\n";
+            out_ << name_ << ":" << number << ": unknown command \"" << forMessage(cmd) << "\"\n";
             return 2;
         }
         if (cmd == "expect" && (line.words.size() < 2 || !expectations_.contains(line.words[1]))) {
             out_ << name_ << ":" << number << ": unknown expectation \""
-                 << (line.words.size() > 1 ? line.words[1] : "") << "\"\n";
+                 << (line.words.size() > 1 ? forMessage(line.words[1]) : "") << "\"\n";
             return 2;
         }
         lines.push_back(std::move(line));
@@ -270,25 +289,28 @@ int ScriptRunner::runText(const std::string& text, const std::string& name) {
 
 bool ScriptRunner::execute(const Line& line, bool& expectationFailed) {
     const std::vector<std::string>& w = line.words;
+    const std::string shownLine = Log::printable(line.text, 256);
     std::string error;
     if (w[0] == "expect") {
         Verdict verdict;
         std::vector<std::string> args(w.begin() + 2, w.end());
         if (!expectations_[w[1]](args, verdict, error)) {
-            out_ << name_ << ":" << line.number << ": " << line.text << ": " << error << "\n";
+            out_ << name_ << ":" << line.number << ": " << shownLine << ": "
+                 << Log::printable(error, 1024) << "\n";
             return false;
         }
         if (verdict.held) {
             return true;
         }
-        out_ << name_ << ":" << line.number << ": " << line.text << ": saw " << verdict.seen
-             << "\n";
+        out_ << name_ << ":" << line.number << ": " << shownLine << ": saw "
+             << Log::printable(verdict.seen, 1024) << "\n";
         expectationFailed = true;
         return true;
     }
     std::vector<std::string> args(w.begin() + 1, w.end());
     if (!commands_[w[0]](args, error)) {
-        out_ << name_ << ":" << line.number << ": " << line.text << ": " << error << "\n";
+        out_ << name_ << ":" << line.number << ": " << shownLine << ": "
+             << Log::printable(error, 1024) << "\n";
         return false;
     }
     return true;
@@ -313,11 +335,8 @@ void ScriptRunner::installBuiltins() {
         const std::string& target = a[0];
         bool digits =
             !target.empty() && target.find_first_not_of("0123456789") == std::string::npos;
-        if (digits) {
-            e.scenes().loadScene(std::stoi(target));
-        } else {
-            e.scenes().loadScene(std::string_view(target));
-        }
+        // By name or index alike: the scene list checks the index, however many digits it has.
+        e.scenes().loadScene(std::string_view(target));
         if (!e.scenes().loadPending()) {
             error = "the scene was refused";
             for (const auto& l : Log::capturedSince(before)) {
@@ -328,8 +347,10 @@ void ScriptRunner::installBuiltins() {
             return false;
         }
         e.step();  // the load takes effect at the end of this frame
-        bool arrived = digits ? e.scenes().currentBuildIndex() == std::stoi(target)
-                              : e.scenes().currentName() == target;
+        bool arrived =
+            digits ? std::to_string(e.scenes().currentBuildIndex()) ==
+                         target.substr(std::min(target.find_first_not_of('0'), target.size() - 1))
+                   : e.scenes().currentName() == target;
         if (!arrived) {
             error = "the scene did not load";
             for (const auto& l : Log::capturedSince(before)) {
@@ -345,7 +366,7 @@ void ScriptRunner::installBuiltins() {
     auto keyCommand = [&e](const std::string& name, std::optional<Key>& key, std::string& error) {
         key = keyFromName(name);
         if (!key) {
-            error = "unknown key \"" + name + "\"";
+            error = "unknown key \"" + forMessage(name) + "\"";
             return false;
         }
         (void)e;
@@ -367,8 +388,8 @@ void ScriptRunner::installBuiltins() {
         if (!need(a, 2, "hold KEY SECONDS", error) || !keyCommand(a[0], key, error)) {
             return false;
         }
-        if (!parseDouble(a[1], seconds) || seconds < 0) {
-            error = "hold needs a number of seconds, got \"" + a[1] + "\"";
+        if (!parseSeconds(a[1], seconds)) {
+            error = "hold needs a number of seconds from 0 to 3600, got \"" + forMessage(a[1]) + "\"";
             return false;
         }
         e.input().queueKey(*key, true);
@@ -381,8 +402,8 @@ void ScriptRunner::installBuiltins() {
         if (!need(a, 1, "wait SECONDS", error)) {
             return false;
         }
-        if (!parseDouble(a[0], seconds) || seconds < 0) {
-            error = "wait needs a number of seconds, got \"" + a[0] + "\"";
+        if (!parseSeconds(a[0], seconds)) {
+            error = "wait needs a number of seconds from 0 to 3600, got \"" + forMessage(a[0]) + "\"";
             return false;
         }
         e.runFor(seconds);
@@ -393,8 +414,10 @@ void ScriptRunner::installBuiltins() {
         if (!need(a, 1, "frames N", error)) {
             return false;
         }
-        if (!parseDouble(a[0], n) || n < 0 || std::floor(n) != n) {
-            error = "frames needs a whole number, got \"" + a[0] + "\"";
+        if (!parseDouble(a[0], n) || n < 0 || std::floor(n) != n || n > kMaxFrames) {
+            error = "frames needs a whole number from 0 to " +
+                    std::to_string(static_cast<long>(kMaxFrames)) + ", got \"" + forMessage(a[0]) +
+                    "\"";
             return false;
         }
         for (long i = 0; i < static_cast<long>(n); ++i) {
@@ -495,13 +518,24 @@ void ScriptRunner::installBuiltins() {
         }
         return true;
     });
+    // Prints its words on standard output at once: a checking tool outside the game learns
+    // from it how far a script got (every write before it is durable by then).
+    addCommand("echo", [this](const auto& a, std::string&) {
+        std::string text;
+        for (const std::string& word : a) {
+            text += (text.empty() ? "" : " ") + Log::printable(word, 1024);
+        }
+        out_ << text << std::endl;
+        return true;
+    });
     addCommand("pref", [&e, need](const auto& a, std::string& error) {
         if (!need(a, 2, "pref KEY VALUE", error)) {
             return false;
         }
         double v = 0;
-        if (!parseDouble(a[1], v) || std::floor(v) != v || std::fabs(v) > 2147483647.0) {
-            error = "prefs hold whole numbers, got \"" + a[1] + "\"";
+        if (!parseDouble(a[1], v) || std::floor(v) != v || v < -2147483648.0 || v > 2147483647.0) {
+            error = "prefs hold whole numbers from -2147483648 to 2147483647, got \"" +
+                    forMessage(a[1]) + "\"";
             return false;
         }
         e.prefs().setInt(a[0], static_cast<int>(v));

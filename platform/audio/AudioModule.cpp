@@ -25,7 +25,7 @@ struct AudioDeviceCallback {
             std::memset(stream, 0, static_cast<std::size_t>(bytes));
             return;
         }
-        module.render(out, frames);
+        module.mix(out, frames);
     }
 };
 
@@ -116,7 +116,7 @@ void AudioModule::send(MixCommand command) {
     queued_.push_back(std::move(command));
 }
 
-void AudioModule::render(float* out, std::size_t frames) {
+void AudioModule::mix(float* out, std::size_t frames) {
     {
         // Never wait on the main thread here: if it holds the queue this instant, its commands
         // simply land in the next buffer.
@@ -179,7 +179,7 @@ void AudioModule::beginFrame(Engine& engine) {
         do {
             std::size_t slice = std::min(frames, kSliceFrames);
             scratch_.resize(slice * kMixChannels);
-            render(scratch_.data(), slice);
+            mix(scratch_.data(), slice);
             frames -= slice;
         } while (frames > 0);
     }

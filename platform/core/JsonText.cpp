@@ -1,8 +1,12 @@
 #include "platform/core/JsonText.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -16,12 +20,27 @@ using nlohmann::json;
 class Sax : public nlohmann::detail::json_sax_dom_parser<json> {
 public:
     using Base = nlohmann::detail::json_sax_dom_parser<json>;
-    explicit Sax(json& root) : Base(root, false) {}
+    Sax(json& root, bool strict) : Base(root, false), strict_(strict) {}
 
-    bool start_object(std::size_t n) { return deeper() && Base::start_object(n); }
+    bool start_object(std::size_t n) {
+        if (strict_) {
+            keys_.emplace_back();
+        }
+        return deeper() && Base::start_object(n);
+    }
+    bool key(std::string& name) {
+        if (strict_ && !keys_.back().insert(name).second) {
+            duplicate_ = name;
+            return false;
+        }
+        return Base::key(name);
+    }
     bool start_array(std::size_t n) { return deeper() && Base::start_array(n); }
     bool end_object() {
         --depth_;
+        if (strict_) {
+            keys_.pop_back();
+        }
         return Base::end_object();
     }
     bool end_array() {
@@ -33,12 +52,13 @@ public:
         failed_ = true;
         // A number out of range is reported after it was read: point at where it starts.
         position_ = ex.id == 406 && position > lastToken.size() ? position - lastToken.size() + 1
-                                                                 : position;
+                                                                : position;
         what_ = ex.what();
         id_ = ex.id;
         return false;
     }
 
+    std::optional<std::string> duplicate_;
     bool tooDeep_ = false;
     bool failed_ = false;
     std::size_t position_ = 0;
@@ -54,7 +74,28 @@ private:
         return true;
     }
     int depth_ = 0;
+    bool strict_ = false;
+    std::vector<std::set<std::string>> keys_;
 };
+
+// Where the text names `key` as a key ("key" followed by a colon), for a message about it.
+std::size_t keyOffset(std::string_view text, const std::string& key) {
+    const std::string quoted = json(key).dump();
+    for (std::size_t at = text.find(quoted); at != std::string_view::npos;
+         at = text.find(quoted, at + 1)) {
+        std::size_t after = at + quoted.size();
+        while (after < text.size() && std::isspace(static_cast<unsigned char>(text[after]))) {
+            ++after;
+        }
+        if (after < text.size() && text[after] == ':') {
+            return at;
+        }
+    }
+    return 0;
+}
+
+bool parseWith(const std::string& shownFile, std::string_view text, json& out, std::string& error,
+               bool strict);
 
 // nlohmann's messages start "[json.exception.parse_error.101] parse error at line 1, column 5:
 // "; the position is given in our own words.
@@ -118,11 +159,28 @@ std::size_t JsonText::tooDeepAt(std::string_view text, int maxDepth) {
     return std::string_view::npos;
 }
 
+std::size_t JsonText::keyAt(std::string_view text, const std::string& key) {
+    return keyOffset(text, key);
+}
+
 bool JsonText::parse(const std::string& shownFile, std::string_view text, json& out,
                      std::string& error) {
+    return parseWith(shownFile, text, out, error, false);
+}
+
+bool JsonText::parseStrict(const std::string& shownFile, std::string_view text, json& out,
+                           std::string& error) {
+    return parseWith(shownFile, text, out, error, true);
+}
+
+namespace {
+
+bool parseWith(const std::string& shownFile, std::string_view text, json& out, std::string& error,
+               bool strict) {
+    using platform::JsonText;
     const std::string file = Log::printable(shownFile, 512);
     json root;
-    Sax sax(root);
+    Sax sax(root, strict);
     bool ok = false;
     try {
         ok = json::sax_parse(text.begin(), text.end(), &sax);
@@ -135,17 +193,28 @@ bool JsonText::parse(const std::string& shownFile, std::string_view text, json& 
         out = std::move(root);
         return true;
     }
+    if (sax.duplicate_) {
+        std::size_t first = keyOffset(text, *sax.duplicate_);
+        std::size_t second = text.find(json(*sax.duplicate_).dump(), first + 1);
+        error = file + ":" +
+                JsonText::position(text, second == std::string_view::npos ? first : second) +
+                ": the key \"" + Log::printable(*sax.duplicate_, Log::kMaxQuotedBytes) +
+                "\" is given twice";
+        return false;
+    }
     if (sax.tooDeep_) {
-        std::size_t at = tooDeepAt(text);
-        error = file + ":" + position(text, at == std::string_view::npos ? 0 : at) +
-                ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        std::size_t at = JsonText::tooDeepAt(text);
+        error = file + ":" + JsonText::position(text, at == std::string_view::npos ? 0 : at) +
+                ": nested deeper than " + std::to_string(JsonText::kMaxDepth) + " levels";
         return false;
     }
     std::size_t at = sax.position_ > 0 ? sax.position_ - 1 : 0;
-    error = file + ":" + position(text, at) + ": " +
+    error = file + ":" + JsonText::position(text, at) + ": " +
             (sax.failed_ ? detailOf(sax.what_) : std::string("not readable as JSON"));
     return false;
 }
+
+}  // namespace
 
 std::string JsonText::shown(const json& value) {
     switch (value.type()) {

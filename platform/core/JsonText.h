@@ -23,10 +23,18 @@ public:
     /// escaped.
     static bool parse(const std::string& shownFile, std::string_view text, nlohmann::json& out,
                       std::string& error);
+    /// The same, refusing an object that names one key twice (which a plain parse would read
+    /// as its last value without a word): for files whose every key matters.
+    static bool parseStrict(const std::string& shownFile, std::string_view text,
+                            nlohmann::json& out, std::string& error);
 
     /// The byte offset at which `text` first nests deeper than `maxDepth` (brackets inside
     /// strings do not count), or npos when it never does. For text handed to another parser.
     static std::size_t tooDeepAt(std::string_view text, int maxDepth = kMaxDepth);
+
+    /// The byte offset at which `text` first writes `key` as an object key; 0 when it never
+    /// does. For messages about a key's value.
+    static std::size_t keyAt(std::string_view text, const std::string& key);
 
     /// "LINE:COLUMN" of byte `offset` in `text`, both counted from 1.
     static std::string position(std::string_view text, std::size_t offset);

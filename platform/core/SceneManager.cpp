@@ -33,17 +33,23 @@ bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& 
         error = "SCENE: cannot read the scene list: " + why;
         return false;
     }
+    return loadRegistryText(file.string(), text, file.parent_path(), error);
+}
+
+bool SceneManager::loadRegistryText(const std::string& shownFile, std::string_view text,
+                                    const std::filesystem::path& folder, std::string& error) {
+    const std::string shown = Log::printable(shownFile, 512);
     nlohmann::json doc;
-    if (!JsonText::parse(file.string(), text, doc, why)) {
+    std::string why;
+    if (!JsonText::parse(shownFile, text, doc, why)) {
         error = "SCENE: " + why;
         return false;
     }
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-        error = "SCENE: " + file.string() + ": expects {\"scenes\": [...]}";
+        error = "SCENE: " + shown + ": expects {\"scenes\": [...]}";
         return false;
     }
     std::vector<SceneInfo> scenes;
-    const std::filesystem::path folder = file.parent_path();
     for (const auto& entry : doc["scenes"]) {
         SceneInfo info;
         std::string rel;
@@ -56,12 +62,13 @@ bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& 
                       ? entry["file"].get<std::string>()
                       : "scenes/" + info.name + ".json";
         } else {
-            error = "SCENE: " + file.string() + ": each scene is a name or {\"name\", \"file\"}";
+            error = "SCENE: " + shown + ": each scene is a name or {\"name\", \"file\"}";
             return false;
         }
         std::filesystem::path relPath(rel);
         if (relPath.is_absolute() || rel.find("..") != std::string::npos) {
-            error = "SCENE: " + file.string() + ": scene file \"" + rel +
+            error = "SCENE: " + shown + ": scene file \"" +
+                    Log::printable(rel, Log::kMaxQuotedBytes) +
                     "\" must lie inside the content folder";
             return false;
         }

@@ -76,6 +76,9 @@ public:
 
     /// Reads the build list. Returns false with `error` set when the file is missing or broken.
     bool loadRegistry(const std::filesystem::path& file, std::string& error);
+    /// The same from the list's text; scene files are found under `folder`.
+    bool loadRegistryText(const std::string& shownFile, std::string_view text,
+                          const std::filesystem::path& folder, std::string& error);
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
     const SceneInfo* sceneAt(int buildIndex) const;
     int buildIndexOf(std::string_view name) const;

@@ -107,7 +107,7 @@ std::uint32_t little32(const unsigned char* p) {
 // file, and the samples must be plain PCM or floats (what the game's clips are).
 bool checkRiff(const unsigned char* p, std::size_t size, std::string& reason) {
     if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
-        reason = "not a WAV file (no RIFF/WAVE header)";
+        reason = "no RIFF/WAVE header";
         return false;
     }
     bool format = false, data = false;
@@ -156,6 +156,7 @@ bool decodeWavBytes(const void* bytes, std::size_t size, std::vector<float>& out
         return false;
     }
     if (!checkRiff(static_cast<const unsigned char*>(bytes), size, reason)) {
+        reason = "not a readable WAV file: " + reason;
         return false;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));

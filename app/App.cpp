@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include "platform/core/Log.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
+#include "platform/store/Prefs.h"
+#include "platform/store/ProgressFile.h"
 #include "platform/window/WindowRunner.h"
 #include "services/GameTypes.h"
 
@@ -35,7 +38,14 @@ constexpr const char* kUsage =
     "  --screenshot FILE   save a PNG of the last frame (with --frames) and exit\n"
     "  --fullscreen        open the window full screen\n"
     "  --size WxH          window size in pixels (default 1280x720)\n"
-    "  --content DIR       read scenes and assets from DIR (default: the game's content folder)\n";
+    "  --content DIR       read scenes and assets from DIR (default: the game's content folder)\n"
+    "  --export-progress FILE  write the saved progress (coins, levels, purchases, settings)\n"
+    "                      to FILE as JSON and exit\n"
+    "  --import-progress FILE  replace the saved progress with FILE's and exit; nothing\n"
+    "                      changes unless every key and value in FILE is good\n"
+    "\n"
+    "Exit codes: 0 done (or every expect held), 1 an expect failed, 2 a bad flag, file or\n"
+    "script line, or nothing to show the game on (no display without --headless).\n";
 
 struct Flags {
     bool help = false;
@@ -46,6 +56,8 @@ struct Flags {
     std::string dataDir;
     std::string screenshot;
     std::string content;
+    std::string exportProgress;
+    std::string importProgress;
     long frames = -1;
     int width = 1280;
     int height = 720;
@@ -77,16 +89,18 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
         } else if (a == "--fullscreen") {
             f.fullscreen = true;
         } else if (a == "--scene" || a == "--script" || a == "--data-dir" || a == "--screenshot" ||
-                   a == "--content") {
+                   a == "--content" || a == "--export-progress" || a == "--import-progress") {
             auto v = value(argv[i]);
             if (!v || v->empty()) {
                 return missing(a);
             }
-            (a == "--scene"        ? f.scene
-             : a == "--script"     ? f.script
-             : a == "--data-dir"   ? f.dataDir
-             : a == "--screenshot" ? f.screenshot
-                                   : f.content) = *v;
+            (a == "--scene"             ? f.scene
+             : a == "--script"          ? f.script
+             : a == "--data-dir"        ? f.dataDir
+             : a == "--screenshot"      ? f.screenshot
+             : a == "--export-progress" ? f.exportProgress
+             : a == "--import-progress" ? f.importProgress
+                                        : f.content) = *v;
         } else if (a == "--frames") {
             auto v = value("--frames");
             if (!v) {
@@ -108,11 +122,23 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
             f.width = size.x;
             f.height = size.y;
         } else {
-            return "moto-pursuit: unknown option \"" + std::string(a) + "\" (see --help)";
+            return "moto-pursuit: unknown option \"" +
+                   platform::Log::printable(a, platform::Log::kMaxQuotedBytes) + "\" (see --help)";
         }
     }
     if (!f.screenshot.empty() && f.headless) {
         return std::string("moto-pursuit: --screenshot needs a window; drop --headless");
+    }
+    if (!f.screenshot.empty() && !f.script.empty()) {
+        // Scripts run without a window, so there would be no frame to save.
+        return std::string(
+            "moto-pursuit: --screenshot cannot be used with --script (scripts run "
+            "without a window); use --scene with --frames instead");
+    }
+    if (!f.exportProgress.empty() && !f.importProgress.empty()) {
+        return std::string(
+            "moto-pursuit: --export-progress and --import-progress go one at a "
+            "time");
     }
     if (!f.screenshot.empty() && f.frames < 1) {
         f.frames = 1;
@@ -142,9 +168,52 @@ std::filesystem::path findContent(const std::string& flag) {
     return std::filesystem::path(MP_SOURCE_DIR) / "content";
 }
 
+// --export-progress and --import-progress: the store alone, no scene, no window.
+int progressCommand(const Flags& flags, const platform::DataFolder& data) {
+    using platform::ProgressFile;
+    const bool importing = !flags.importProgress.empty();
+    ProgressFile::Values values;
+    std::string error;
+    // An import is checked whole before the store is even opened.
+    if (importing && !ProgressFile::read(flags.importProgress, values, error)) {
+        std::cerr << "moto-pursuit: cannot import: " << error << " (nothing was changed)\n";
+        return 2;
+    }
+    std::unique_ptr<platform::Prefs> prefs = platform::Prefs::open(data.file("prefs.db"));
+    if (!prefs->persistent()) {
+        std::cerr << "moto-pursuit: the progress store in " << data.path().string()
+                  << " cannot be used (see above)\n";
+        return 2;
+    }
+    if (!importing) {
+        values = prefs->all();
+        if (!ProgressFile::write(flags.exportProgress, values, error)) {
+            std::cerr << "moto-pursuit: cannot export: " << error << "\n";
+            return 2;
+        }
+        std::cout << "moto-pursuit: exported " << values.size() << " values to "
+                  << flags.exportProgress << "\n";
+        return 0;
+    }
+    // The progress as it was stays in a backup copy, in case the import was a mistake.
+    std::string backupError;
+    prefs->backupNow(backupError);
+    if (!prefs->replaceAll(values, error)) {
+        std::cerr << "moto-pursuit: cannot import: " << error << " (nothing was changed)\n";
+        return 2;
+    }
+    prefs->backupNow(backupError);
+    std::cout << "moto-pursuit: imported " << values.size() << " values from "
+              << flags.importProgress << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int runApp(int argc, char** argv) {
+    // A file size limit (ulimit -f) must fail a write, not kill the game: the stores and logs
+    // handle a refused write.
+    std::signal(SIGXFSZ, SIG_IGN);
     Flags flags;
     if (auto error = parseFlags(argc, argv, flags)) {
         std::cerr << *error << "\n";
@@ -153,6 +222,15 @@ int runApp(int argc, char** argv) {
     if (flags.help) {
         std::cout << kUsage;
         return 0;
+    }
+    if (!flags.exportProgress.empty() || !flags.importProgress.empty()) {
+        std::string dataError;
+        auto data = platform::DataFolder::open(flags.dataDir, &dataError);
+        if (!data) {
+            std::cerr << "moto-pursuit: " << dataError << "\n";
+            return 2;
+        }
+        return progressCommand(flags, *data);
     }
     std::filesystem::path content = findContent(flags.content);
     if (!std::filesystem::exists(content / "registry.json")) {

@@ -154,15 +154,30 @@ bool ProgressFile::write(const std::filesystem::path& file, const Values& values
                          std::string& error) {
     const std::string shown = Log::printable(file.string(), 512);
     std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
+    // The file is replaced by a rename, so a link is followed to the file it names first, and
+    // anything but a regular file (a folder, a device) is refused rather than replaced.
+    std::filesystem::path target = file;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+        target = std::filesystem::weakly_canonical(file, ec);
+        if (ec) {
+            error = shown + ": cannot follow the link: " + ec.message();
+            return false;
+        }
+    }
+    const auto status = std::filesystem::status(target, ec);
+    if (std::filesystem::is_directory(status)) {
         error = shown + ": it is a folder, not a file";
         return false;
     }
-    std::filesystem::path folder = file.parent_path();
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = shown + ": it is not a regular file (a device or a pipe), so it is not replaced";
+        return false;
+    }
+    std::filesystem::path folder = target.parent_path();
     if (folder.empty()) {
         folder = ".";
     }
-    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         error = shown + ": cannot write beside it: " + std::strerror(errno);
@@ -172,7 +187,7 @@ bool ProgressFile::write(const std::filesystem::path& file, const Values& values
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     int err = errno;
     ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
         err = errno;
     }

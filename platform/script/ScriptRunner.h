@@ -35,6 +35,8 @@ public:
     int runText(const std::string& text, const std::string& name);
 
     void addCommand(const std::string& name, Command command);
+    /// Whether a command of that name is known (a tool asks before it uses `autoplay`).
+    bool hasCommand(const std::string& name) const { return commands_.contains(name); }
     void addExpectation(const std::string& kind, Expectation expectation);
 
     /// Splits a line into words; double quotes keep spaces, `\"` and `\\` escape. Returns false

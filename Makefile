@@ -45,8 +45,14 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
 
 # Sanitizer runs: any report stops the program that made it, so a report fails the check. The
-# suppression file covers leaks inside Mesa's drivers only.
-SANITIZER_ENV = \
+# suppression file covers leaks inside Mesa's drivers only; the drivers are preloaded so that
+# they stay mapped until the leak check at exit and the suppressions can name them (a driver
+# unloaded at exit shows up as an "<unknown module>" nothing could match).
+MULTIARCH := $(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)
+MESA_PRELOAD := $(shell for f in /usr/lib/$(MULTIARCH)/libEGL_mesa.so.0 \
+	/usr/lib/$(MULTIARCH)/libGLX_mesa.so.0 /usr/lib/$(MULTIARCH)/dri/swrast_dri.so; do \
+	[ -e $$f ] && printf '%s:' $$f; done)
+SANITIZER_ENV = LD_PRELOAD=$(MESA_PRELOAD) \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizers/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -6,8 +6,24 @@
 // itself); otherwise the scene loaded afresh and played by the level-playing bot (`autoplay 60`)
 // once the game has it, or else ten seconds of frames.
 //
-//   mp-soak [--rounds N] [--content DIR] [--data-dir DIR] [--growth-mb MB]
+//   mp-soak [--rounds N] [--content DIR] [--data-dir DIR] [--growth-kb KB]
+#include <malloc.h>
 #include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MP_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MP_ASAN 1
+#endif
+#ifndef MP_ASAN
+#define MP_ASAN 0
+#endif
+#if MP_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +43,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Bytes the program holds on the heap now. Under AddressSanitizer its own count, which leaves
+// out freed memory still held in quarantine (resident memory would grow with that until the
+// quarantine is full); otherwise the C library's.
+long heapKilobytes() {
+#if MP_ASAN
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+#endif
+}
 
 long residentKilobytes() {
     std::ifstream statm("/proc/self/statm");
@@ -53,7 +80,7 @@ int main(int argc, char** argv) {
     int rounds = 5;
     fs::path content = fs::path(MP_SOURCE_DIR) / "content";
     fs::path data;
-    long growthLimitKb = 24 * 1024;
+    long growthLimitKb = 256;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
         if (flag == "--rounds") {
@@ -62,8 +89,8 @@ int main(int argc, char** argv) {
             content = argv[i + 1];
         } else if (flag == "--data-dir") {
             data = argv[i + 1];
-        } else if (flag == "--growth-mb") {
-            growthLimitKb = std::atol(argv[i + 1]) * 1024;
+        } else if (flag == "--growth-kb") {
+            growthLimitKb = std::atol(argv[i + 1]);
         } else {
             std::cerr << "mp-soak: unknown option " << flag << "\n";
             return 2;
@@ -103,37 +130,38 @@ int main(int argc, char** argv) {
             std::cerr << "mp-soak: no scenes in " << content.string() << "\n";
             return 2;
         }
-        std::printf("%-16s %5s %12s %s\n", "scene", "round", "resident KB", "result");
+        std::printf("%-16s %5s %12s %12s %s\n", "scene", "round", "heap KB", "resident KB",
+                    "result");
         for (int index = 0; index < engine.scenes().sceneCount(); ++index) {
             const std::string scene = engine.scenes().sceneAt(index)->name;
             const std::string script = roundScript(scripts, scene, bot);
-            std::vector<long> resident;
+            std::vector<long> heap;
             for (int round = 1; round <= rounds; ++round) {
                 platform::Log::clearCapture();
                 out.str("");
                 const int code = runner.runText(script, "soak/" + scene + ".txt");
-                resident.push_back(residentKilobytes());
-                std::printf("%-16s %5d %12ld %s\n", scene.c_str(), round, resident.back(),
-                            code == 0 ? "played" : "FAILED");
+                heap.push_back(heapKilobytes());
+                std::printf("%-16s %5d %12ld %12ld %s\n", scene.c_str(), round, heap.back(),
+                            residentKilobytes(), code == 0 ? "played" : "FAILED");
                 if (code != 0) {
                     std::cerr << out.str();
                     ++failures;
                 }
             }
             // The first round fills caches (clips, templates, materials); from the second on,
-            // memory must stay put.
-            long low = resident[1], high = resident[1];
-            for (std::size_t r = 1; r < resident.size(); ++r) {
-                low = std::min(low, resident[r]);
-                high = std::max(high, resident[r]);
+            // what the game holds must stay put.
+            long low = heap[1], high = heap[1];
+            for (std::size_t r = 1; r < heap.size(); ++r) {
+                low = std::min(low, heap[r]);
+                high = std::max(high, heap[r]);
             }
-            if (resident.back() - resident[1] > growthLimitKb) {
-                std::printf("%s: resident memory grew by %ld KB from round 2 to round %d\n",
-                            scene.c_str(), resident.back() - resident[1], rounds);
+            if (heap.back() - heap[1] > growthLimitKb) {
+                std::printf("%s: the heap grew by %ld KB from round 2 to round %d\n", scene.c_str(),
+                            heap.back() - heap[1], rounds);
                 ++failures;
             } else {
-                std::printf("%s: flat from round 2 on (%ld KB to %ld KB)\n", scene.c_str(), low,
-                            high);
+                std::printf("%s: flat from round 2 on (%ld KB to %ld KB on the heap)\n",
+                            scene.c_str(), low, high);
             }
         }
     }

@@ -1,5 +1,5 @@
-// The play-script reader and runner, over the test fixtures' scenes. Frames are a whole second
-// each here, so a script's longest wait is a few thousand frames of a small scene.
+// The play-script reader and runner, over the test fixtures' scenes, with a budget of a minute of
+// frames per input (a script may legitimately wait an hour).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.contentDir = fuzz::contentDir("tests");
     options.headless = true;
     options.logToFile = false;
-    options.frameStep = 1.0;
     // A fresh engine each time: a script changes the world, the prefs and the time.
     auto engine = std::make_unique<platform::Engine>(options);
     // The standard modules, but no sound device at all: closing SDL's dummy device waits out its
@@ -29,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream out;
     {
         platform::ScriptRunner runner(*engine, out);
+        // A minute of play per input: a script may wait an hour, which would read as a hang.
+        runner.setFrameBudget(3600);
         platform::installScriptCommands(*engine, runner);
         int code = runner.runText(text, "fuzz.txt");
         if (code < 0 || code > 2) {

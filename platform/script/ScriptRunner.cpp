@@ -240,6 +240,7 @@ int ScriptRunner::runFile(const std::filesystem::path& file) {
 
 int ScriptRunner::runText(const std::string& text, const std::string& name) {
     name_ = Log::printable(name, 512);
+    firstFrame_ = engine_.time().frameCount();
     logStart_ = Log::capturedTotal();
     // Read the whole script first: a typo on line 40 should not surface after a minute of play.
     std::vector<Line> lines;
@@ -280,11 +281,28 @@ int ScriptRunner::runText(const std::string& text, const std::string& name) {
         if (failed) {
             ++failures;
         }
+        std::string over;
+        if (!withinBudget(0, over)) {
+            out_ << name_ << ":" << line.number << ": " << over << "\n";
+            return 2;
+        }
         if (engine_.quitRequested()) {
             break;
         }
     }
     return failures == 0 ? 0 : 1;
+}
+
+bool ScriptRunner::withinBudget(double frames, std::string& error) const {
+    if (frameBudget_ <= 0) {
+        return true;
+    }
+    const double used = static_cast<double>(engine_.time().frameCount() - firstFrame_);
+    if (used + frames <= static_cast<double>(frameBudget_)) {
+        return true;
+    }
+    error = "the script would run past its budget of " + std::to_string(frameBudget_) + " frames";
+    return false;
 }
 
 bool ScriptRunner::execute(const Line& line, bool& expectationFailed) {
@@ -382,7 +400,7 @@ void ScriptRunner::installBuiltins() {
         e.input().queueKey(*key, false);
         return true;
     });
-    addCommand("hold", [&e, need, keyCommand](const auto& a, std::string& error) {
+    addCommand("hold", [this, &e, need, keyCommand](const auto& a, std::string& error) {
         std::optional<Key> key;
         double seconds = 0;
         if (!need(a, 2, "hold KEY SECONDS", error) || !keyCommand(a[0], key, error)) {
@@ -392,12 +410,15 @@ void ScriptRunner::installBuiltins() {
             error = "hold needs a number of seconds from 0 to 3600, got \"" + forMessage(a[1]) + "\"";
             return false;
         }
+        if (!withinBudget(seconds / e.options().frameStep, error)) {
+            return false;
+        }
         e.input().queueKey(*key, true);
         e.runFor(seconds);
         e.input().queueKey(*key, false);
         return true;
     });
-    addCommand("wait", [&e, need](const auto& a, std::string& error) {
+    addCommand("wait", [this, &e, need](const auto& a, std::string& error) {
         double seconds = 0;
         if (!need(a, 1, "wait SECONDS", error)) {
             return false;
@@ -406,10 +427,13 @@ void ScriptRunner::installBuiltins() {
             error = "wait needs a number of seconds from 0 to 3600, got \"" + forMessage(a[0]) + "\"";
             return false;
         }
+        if (!withinBudget(seconds / e.options().frameStep, error)) {
+            return false;
+        }
         e.runFor(seconds);
         return true;
     });
-    addCommand("frames", [&e, need](const auto& a, std::string& error) {
+    addCommand("frames", [this, &e, need](const auto& a, std::string& error) {
         double n = 0;
         if (!need(a, 1, "frames N", error)) {
             return false;
@@ -418,6 +442,9 @@ void ScriptRunner::installBuiltins() {
             error = "frames needs a whole number from 0 to " +
                     std::to_string(static_cast<long>(kMaxFrames)) + ", got \"" + forMessage(a[0]) +
                     "\"";
+            return false;
+        }
+        if (!withinBudget(n, error)) {
             return false;
         }
         for (long i = 0; i < static_cast<long>(n); ++i) {

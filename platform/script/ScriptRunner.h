@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ public:
     int runText(const std::string& text, const std::string& name);
 
     void addCommand(const std::string& name, Command command);
+    /// At most this many frames for the whole script (0, the default: no limit); a script that
+    /// would run more stops with exit code 2. For tools that run scripts they did not write.
+    void setFrameBudget(long frames) { frameBudget_ = frames; }
+
     /// Whether a command of that name is known (a tool asks before it uses `autoplay`).
     bool hasCommand(const std::string& name) const { return commands_.contains(name); }
     void addExpectation(const std::string& kind, Expectation expectation);
@@ -57,12 +62,16 @@ private:
     };
 
     bool execute(const Line& line, bool& expectationFailed);
+    // Whether `frames` more frames fit the frame budget; false with `error` when they do not.
+    bool withinBudget(double frames, std::string& error) const;
     void installBuiltins();
 
     Engine& engine_;
     std::ostream& out_;
     std::string name_;
     std::size_t logStart_ = 0;
+    long frameBudget_ = 0;
+    std::uint64_t firstFrame_ = 0;
     std::map<std::string, Command> commands_;
     std::map<std::string, Expectation> expectations_;
 };

@@ -407,7 +407,8 @@ void ScriptRunner::installBuiltins() {
             return false;
         }
         if (!parseSeconds(a[1], seconds)) {
-            error = "hold needs a number of seconds from 0 to 3600, got \"" + forMessage(a[1]) + "\"";
+            error =
+                "hold needs a number of seconds from 0 to 3600, got \"" + forMessage(a[1]) + "\"";
             return false;
         }
         if (!withinBudget(seconds / e.options().frameStep, error)) {
@@ -424,7 +425,8 @@ void ScriptRunner::installBuiltins() {
             return false;
         }
         if (!parseSeconds(a[0], seconds)) {
-            error = "wait needs a number of seconds from 0 to 3600, got \"" + forMessage(a[0]) + "\"";
+            error =
+                "wait needs a number of seconds from 0 to 3600, got \"" + forMessage(a[0]) + "\"";
             return false;
         }
         if (!withinBudget(seconds / e.options().frameStep, error)) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
-#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>

@@ -77,15 +77,7 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& file, std::string* error) {
     }
     std::vector<std::string> errors;
     std::string reason;
-    struct stat where {};
-    OpenStatus status = OpenStatus::Ok;
-    if (!path.empty() && ::lstat(path.c_str(), &where) == 0 && S_ISDIR(where.st_mode)) {
-        // Something else took the store's name; it is kept (moved aside) like a damaged store.
-        status = OpenStatus::Damaged;
-        reason = "a folder is in its place";
-    } else {
-        status = prefs->connectPatiently(reason, errors);
-    }
+    OpenStatus status = prefs->connectPatiently(reason, errors);
     bool readable = status == OpenStatus::Unavailable;
     if (status == OpenStatus::Damaged) {
         MovedAside moved = SqliteFile::moveAside(path);

@@ -295,10 +295,21 @@ TEST_P(DamagedFile, TheGameStartsSaysWhatHappenedKeepsTheFileAndLosesNoWrite) {
             EXPECT_TRUE(folderKept(data.path(), name)) << r.output;
         }
         // The progress: the 1400 coins came back (from the store or its backup), the reward
-        // was added, and the write acknowledged before the play is there.
-        EXPECT_EQ(storedValue(data / "prefs.db", "CashPref"), levelCanEnd ? 1500 : 1400)
-            << r.output;
-        EXPECT_EQ(storedValue(data / "prefs.db", "Round"), 7) << r.output;
+        // was added, and the write acknowledged before the play is there. A folder where the
+        // store goes is left alone: the run plays from the backup in memory and says that
+        // nothing is saved.
+        if (folder && name == "prefs.db") {
+            EXPECT_NE(r.output.find("read 2 values from the backup of"), std::string::npos)
+                << r.output;
+            EXPECT_NE(r.output.find("nothing will be saved"), std::string::npos) << r.output;
+            EXPECT_NE(r.output.find("NOTICE: Your progress was restored from"),
+                      std::string::npos)
+                << r.output;
+        } else {
+            EXPECT_EQ(storedValue(data / "prefs.db", "CashPref"), levelCanEnd ? 1500 : 1400)
+                << r.output;
+            EXPECT_EQ(storedValue(data / "prefs.db", "Round"), 7) << r.output;
+        }
         // One line names the file (a store restored from its backup also tells the player).
         int lines = 0;
         std::size_t start = 0;

@@ -19,6 +19,7 @@
 #include "platform/store/DataFolder.h"
 #include "platform/store/Prefs.h"
 #include "platform/store/ProgressFile.h"
+#include "platform/window/Window.h"
 #include "platform/window/WindowRunner.h"
 #include "services/GameTypes.h"
 
@@ -242,6 +243,14 @@ int runApp(int argc, char** argv) {
         std::cerr << "moto-pursuit: cannot read the script " << flags.script << "\n";
         return 2;
     }
+    const bool windowPlay = !flags.headless && flags.script.empty();
+    if (windowPlay && flags.frames < 0 && flags.screenshot.empty() &&
+        !platform::Window::displayExpected()) {
+        // Nobody would see the game: say so before anything starts (sound, SDL's probing).
+        std::cerr << "moto-pursuit: no display to show the game on (DISPLAY and WAYLAND_DISPLAY "
+                     "are not set); run it in a desktop session, or use --headless\n";
+        return 2;
+    }
     std::string dataError;
     auto data = platform::DataFolder::open(flags.dataDir, &dataError);
     if (!data) {
@@ -304,6 +313,8 @@ int runApp(int argc, char** argv) {
     window.fullscreen = flags.fullscreen;
     window.screenshotPath = flags.screenshot;
     window.frames = flags.frames < 0 ? -1 : static_cast<int>(flags.frames);
+    // Open-ended play needs someone to see it; --frames and --screenshot draw offscreen.
+    window.requireDisplay = flags.frames < 0 && flags.screenshot.empty();
     return platform::runWindow(engine, window);
 }
 

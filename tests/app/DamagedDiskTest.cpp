@@ -302,8 +302,7 @@ TEST_P(DamagedFile, TheGameStartsSaysWhatHappenedKeepsTheFileAndLosesNoWrite) {
             EXPECT_NE(r.output.find("read 2 values from the backup of"), std::string::npos)
                 << r.output;
             EXPECT_NE(r.output.find("nothing will be saved"), std::string::npos) << r.output;
-            EXPECT_NE(r.output.find("NOTICE: Your progress was restored from"),
-                      std::string::npos)
+            EXPECT_NE(r.output.find("NOTICE: Your progress was restored from"), std::string::npos)
                 << r.output;
         } else {
             EXPECT_EQ(storedValue(data / "prefs.db", "CashPref"), levelCanEnd ? 1500 : 1400)

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -312,7 +314,7 @@ int runApp(int argc, char** argv) {
     window.size = {flags.width, flags.height};
     window.fullscreen = flags.fullscreen;
     window.screenshotPath = flags.screenshot;
-    window.frames = flags.frames < 0 ? -1 : static_cast<int>(flags.frames);
+    window.frames = flags.frames < 0 ? -1 : static_cast<int>(std::min<long>(flags.frames, INT_MAX));
     // Open-ended play needs someone to see it; --frames and --screenshot draw offscreen.
     window.requireDisplay = flags.frames < 0 && flags.screenshot.empty();
     return platform::runWindow(engine, window);

@@ -93,7 +93,10 @@ struct FileCase {
 
 TEST(HostileInput, BrokenContentFilesEndInOneLineAndExitCode2) {
     const std::string deepObjects =
-        repeat("{\"name\": \"a\", \"children\": [", 30000) + repeat("]}", 30000);
+        repeat("{\"name\": \"a\", \"children\": [", 100000) + repeat("]}", 100000);
+    // Deep enough for the JSON depth limit to let it through to the builder's own limit.
+    const std::string objects101 =
+        repeat("{\"name\": \"a\", \"children\": [", 101) + repeat("]}", 101);
     const std::string deepArray = repeat("[", 100000) + repeat("]", 100000);
     const std::string huge(20 << 20, 'x');
     const std::string withTemplate = scene("{\"template\": \"T\"}");
@@ -124,7 +127,12 @@ TEST(HostileInput, BrokenContentFilesEndInOneLineAndExitCode2) {
            scene("{\"name\": \"A\", \"components\": [{\"type\": \"HealthManager\", "
                  "\"behaviour\": 4294967297}]}")}},
          "HealthManager.behaviour expects one of player, enemy, got an integer 4294967297"},
-        {"objects nested 30,000 deep", {{"scenes/bad.json", scene(deepObjects)}}, "bad.json:1:"},
+        {"objects nested 100,000 deep",
+         {{"scenes/bad.json", scene(deepObjects)}},
+         "nested deeper than 256 levels"},
+        {"objects nested 101 deep",
+         {{"scenes/bad.json", scene(objects101)}},
+         "objects are nested deeper than 100 levels"},
         {"a value nested 100,000 deep in a field",
          {{"scenes/bad.json",
            scene("{\"name\": \"A\", \"components\": [{\"type\": \"Text\", \"text\": " + deepArray +

@@ -22,9 +22,12 @@
 #define MP_ASAN 0
 #endif
 #if MP_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of live heap bytes (declared in clang's
+// <sanitizer/allocator_interface.h>, which gcc does not ship).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -83,7 +83,8 @@ TEST(ScriptRunner, BrokenLinesStopTheScript) {
         {"expect nothing 3\n", "t.txt:1: unknown expectation \"nothing\""},
         {"expect log \"open\n", "t.txt:1: unterminated quote"},
         {"scene nowhere\n", "no scene named \"nowhere\""},
-        {"scene lifecycle\ncall Nobody Recorder.Ping\n", "t.txt:2: call Nobody Recorder.Ping: no object"},
+        {"scene lifecycle\ncall Nobody Recorder.Ping\n",
+         "t.txt:2: call Nobody Recorder.Ping: no object"},
         {"scene lifecycle\ncall A Recorder.Nope\n", "Recorder has no operation \"Nope\""},
         {"scene lifecycle\ncall A Recorder.ApplyDamage lots\n", "expects a float, got \"lots\""},
         {"scene lifecycle\nset A Recorder.damage soft\n", "Recorder.damage expects a float"},
@@ -111,4 +112,21 @@ TEST(ScriptRunner, WaitCountsRealSecondsEvenWhilePaused) {
     EXPECT_EQ(r.code, 0);
     EXPECT_NEAR(e->time().unscaledTimeAsDouble() - before, 2.0, 1e-6);
     EXPECT_EQ(e->time().time(), 0.0f);
+}
+
+// Found by fuzzing the runner: a script may wait up to an hour, so a tool running scripts it did
+// not write gives them a budget of frames; `echo` tells a watching tool how far a script got.
+TEST(ScriptRunner, AFrameBudgetStopsALongScriptAndEchoPrintsAtOnce) {
+    test::TestEngine e;
+    std::ostringstream out;
+    platform::ScriptRunner runner(*e, out);
+    runner.setFrameBudget(120);
+    EXPECT_EQ(runner.runText("echo started here\nframes 100\nwait 1\n", "t.txt"), 2);
+    EXPECT_EQ(out.str().rfind("started here\n", 0), 0u) << out.str();
+    EXPECT_NE(out.str().find("t.txt:3: wait 1: the script would run past its budget of 120"),
+              std::string::npos)
+        << out.str();
+    EXPECT_LE(e->time().frameCount(), 101u);
+    out.str("");
+    EXPECT_EQ(runner.runText("frames 120\n", "t.txt"), 0) << out.str();
 }

@@ -144,7 +144,10 @@ class Int64Codec final : public ValueCodec {
 public:
     std::string describe() const override { return "a 64-bit int"; }
     bool fromJson(void* v, const json& j, ValueContext&, std::string& e) const override {
-        if (j.is_number_integer()) {
+        // An unsigned number past the signed range would wrap round to a negative one.
+        if (j.is_number_integer() &&
+            !(j.is_number_unsigned() &&
+              j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))) {
             *static_cast<std::int64_t*>(v) = j.get<std::int64_t>();
             return true;
         }

@@ -1,8 +1,8 @@
 // The kill test: starts the game on a play script that saves progress (a won level, coin
 // changes the way a purchase makes them, settings), SIGKILLs it at a random moment, and checks
 // that the progress store still opens, passes SQLite's integrity check and holds every write the
-// game acknowledged before the kill. Round after round in one data folder, so each start also
-// opens what the last kill left behind.
+// game acknowledged before the kill, and that each backup copy there is whole. Round after round in
+// one data folder, so each start also opens what the last kill left behind.
 //
 // The script prints "ack N" once write N has returned (writes are durable when they return), so
 // every write up to the last ack must be found, each key holding its last acknowledged value or
@@ -192,6 +192,28 @@ bool readStore(const fs::path& file, std::map<std::string, int>& values, std::st
     return ok;
 }
 
+// A backup copy that exists is whole: copies are renamed into place only once written and
+// checked, so a kill never leaves half of one.
+bool backupWhole(const fs::path& copy, std::string& problem) {
+    if (!fs::exists(copy)) {
+        return true;
+    }
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + copy.string() + "?mode=ro&immutable=1";
+    bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+              SQLITE_OK;
+    sqlite3_stmt* stmt = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+         sqlite3_step(stmt) == SQLITE_ROW &&
+         std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    if (!ok) {
+        problem = copy.filename().string() + " does not pass its integrity check";
+    }
+    return ok;
+}
+
 // Every acknowledged write is there: each key holds the value of its last acknowledged write or
 // of a later write of this round.
 bool checkAcknowledged(const Round& round, int lastAck, const std::map<std::string, int>& values,
@@ -296,7 +318,9 @@ int main(int argc, char** argv) {
         std::map<std::string, int> values;
         std::string problem;
         if (!readStore(data / "prefs.db", values, problem) ||
-            !checkAcknowledged(round, result.lastAck, values, problem)) {
+            !checkAcknowledged(round, result.lastAck, values, problem) ||
+            !backupWhole(data / "prefs.db.backup-1", problem) ||
+            !backupWhole(data / "prefs.db.backup-2", problem)) {
             std::cerr << "round " << r << " (killed after " << killAfter.count() / 1000
                       << " ms, last ack " << result.lastAck << "): " << problem << "\n";
             if (std::getenv("MP_KILLTEST_VERBOSE") != nullptr) {

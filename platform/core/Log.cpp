@@ -150,6 +150,7 @@ void Log::console(std::string_view text) {
 
 bool Log::openFile(const std::filesystem::path& file) {
     LogState& s = state();
+    std::string why;
     {
         std::lock_guard lock(s.mutex);
         if (s.file.is_open()) {
@@ -167,14 +168,17 @@ bool Log::openFile(const std::filesystem::path& file) {
         // A folder or a device in the log file's place is not a log file.
         if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
             s.file.close();
+            why = "something that is not a file is in its place";
         } else {
             s.file.open(file, std::ios::app);
+            why = std::strerror(errno);
         }
         if (s.file.is_open()) {
             return true;
         }
     }
-    error("LOG: cannot open the log file " + file.string() + "; logging to stderr only");
+    error("LOG: cannot open the log file " + file.string() + " (" + why +
+          "); logging to stderr only");
     return false;
 }
 

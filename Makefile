@@ -1,11 +1,13 @@
 # The two commands a player or a developer needs:
 #   make play   set up, build and play
 #   make test   set up, build and run every test
+# and one more for the slow tests: `make test-long` also installs a headless browser, runs every
+# test with the long ones switched on, then the kill test (1,000 rounds of SIGKILL while the game
+# saves progress).
 # Reliability checks (clang 16, installed by `scripts/setup clang` when they first run):
 #   make test-asan   the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make soak        every scene played for five rounds under that build, memory watched
 #   make fuzz        the libFuzzer targets (fuzz/README.md); make fuzz-run runs each a while
-#   make test-long   the kill test: 1,000 rounds of SIGKILL while the game saves progress
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -16,8 +18,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 900
 KILL_ROUNDS ?= 1000
 
-.PHONY: all setup setup-clang configure build play test bench clean \
-	build-asan test-asan soak fuzz fuzz-run test-long
+.PHONY: all setup setup-clang configure build play test test-long bench clean \
+	build-asan test-asan soak fuzz fuzz-run
 
 all: build
 
@@ -40,6 +42,13 @@ play: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+# Every test, with MP_LONG_TESTS set so the long ones run instead of skipping, then the full
+# kill test (make test runs a short one).
+test-long: build
+	@scripts/setup browser
+	MP_LONG_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	$(BUILD)/tools/killtest/mp-killtest --game $(BUILD)/moto-pursuit --rounds $(KILL_ROUNDS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
@@ -81,9 +90,6 @@ fuzz: setup-clang $(FUZZ_BUILD)/build.ninja
 # Every target for FUZZ_SECONDS, two at a time; logs and findings under $(FUZZ_BUILD).
 fuzz-run: fuzz
 	fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
-
-test-long: build
-	$(BUILD)/tools/killtest/mp-killtest --game $(BUILD)/moto-pursuit --rounds $(KILL_ROUNDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

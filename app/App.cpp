@@ -9,21 +9,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "app/ReplayCommand.h"
+#include "app/ReportCommand.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/replay/ReplayRecorder.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/Prefs.h"
 #include "platform/store/ProgressFile.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowRunner.h"
-#include "services/GameTypes.h"
+#include "app/GameTypes.h"
 
 namespace game {
 namespace {
@@ -46,9 +51,21 @@ constexpr const char* kUsage =
     "                      to FILE as JSON and exit\n"
     "  --import-progress FILE  replace the saved progress with FILE's and exit; nothing\n"
     "                      changes unless every key and value in FILE is good\n"
+    "  --report FILE       write the analytics report of the data folder to FILE, one HTML\n"
+    "                      page, and exit (the data folder is only read)\n"
+    "  --record FILE       record the run (window, headless or a script) as a replay file\n"
+    "  --replay FILE       play a recorded run back from its recorded start; with --headless\n"
+    "                      verify it: exit 0 when the state matches the recording's, 1 with\n"
+    "                      the first frame and object that differ; in a window watch it:\n"
+    "                      Space/P pause, 1-4 speed 0.5x/1x/2x/4x, . one frame while paused,\n"
+    "                      C free camera (W A S D, Q E, Shift, mouse drag), Esc quit\n"
     "\n"
-    "Exit codes: 0 done (or every expect held), 1 an expect failed, 2 a bad flag, file or\n"
-    "script line, or nothing to show the game on (no display without --headless).\n";
+    "In the window F12 saves a screenshot and F11 the last two minutes as a replay, both\n"
+    "into the data folder (replays/ for replays).\n"
+    "\n"
+    "Exit codes: 0 done (or every expect held, or the replay matched), 1 an expect failed or\n"
+    "the replay differs, 2 a bad flag, file or script line, or nothing to show the game on (no\n"
+    "display without --headless).\n";
 
 struct Flags {
     bool help = false;
@@ -61,6 +78,9 @@ struct Flags {
     std::string content;
     std::string exportProgress;
     std::string importProgress;
+    std::string report;
+    std::string record;
+    std::string replay;
     long frames = -1;
     int width = 1280;
     int height = 720;
@@ -104,6 +124,18 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
              : a == "--export-progress" ? f.exportProgress
              : a == "--import-progress" ? f.importProgress
                                         : f.content) = *v;
+        } else if (a == "--report") {
+            auto v = value("--report");
+            if (!v || v->empty()) {
+                return missing(a);
+            }
+            f.report = *v;
+        } else if (a == "--record" || a == "--replay") {
+            auto v = value(argv[i]);
+            if (!v || v->empty()) {
+                return missing(a);
+            }
+            (a == "--record" ? f.record : f.replay) = *v;
         } else if (a == "--frames") {
             auto v = value("--frames");
             if (!v) {
@@ -129,6 +161,21 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
                    platform::Log::printable(a, platform::Log::kMaxQuotedBytes) + "\" (see --help)";
         }
     }
+    if (!f.report.empty() &&
+        (!f.script.empty() || !f.scene.empty() || !f.screenshot.empty() || f.frames >= 0)) {
+        return std::string(
+            "moto-pursuit: --report only writes the report; drop --script, "
+            "--scene, --frames and --screenshot");
+    }
+    if (!f.replay.empty() && (!f.script.empty() || !f.scene.empty() || !f.record.empty() ||
+                              !f.report.empty() || !f.screenshot.empty() || f.frames >= 0)) {
+        return std::string(
+            "moto-pursuit: --replay plays a recording from its own start; drop --script, "
+            "--scene, --record, --report, --frames and --screenshot");
+    }
+    if (!f.record.empty() && !f.report.empty()) {
+        return std::string("moto-pursuit: --report only writes the report; drop --record");
+    }
     if (!f.screenshot.empty() && f.headless) {
         return std::string("moto-pursuit: --screenshot needs a window; drop --headless");
     }
@@ -142,6 +189,15 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
         return std::string(
             "moto-pursuit: --export-progress and --import-progress go one at a "
             "time");
+    }
+    if ((!f.exportProgress.empty() || !f.importProgress.empty()) &&
+        (!f.script.empty() || !f.scene.empty() || !f.screenshot.empty() || f.frames >= 0 ||
+         !f.record.empty() || !f.replay.empty() || !f.report.empty())) {
+        // The progress commands touch the store alone; a run asked for beside them would not
+        // happen, and saying nothing about it would hide that.
+        return std::string(
+            "moto-pursuit: --export-progress and --import-progress only move the progress; "
+            "drop --script, --scene, --frames, --screenshot, --record, --replay and --report");
     }
     if (!f.screenshot.empty() && f.frames < 1) {
         f.frames = 1;
@@ -226,6 +282,9 @@ int runApp(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
+    if (!flags.report.empty()) {
+        return runReportCommand(flags.dataDir, flags.report, std::cout, std::cerr);
+    }
     if (!flags.exportProgress.empty() || !flags.importProgress.empty()) {
         std::string dataError;
         auto data = platform::DataFolder::open(flags.dataDir, &dataError);
@@ -248,10 +307,22 @@ int runApp(int argc, char** argv) {
     const bool windowPlay = !flags.headless && flags.script.empty();
     if (windowPlay && flags.frames < 0 && flags.screenshot.empty() &&
         !platform::Window::displayExpected()) {
-        // Nobody would see the game: say so before anything starts (sound, SDL's probing).
+        // Nobody would see the game: say so before anything starts (sound, SDL's probing). A
+        // replay watched in a window is play too (it takes no --frames or --screenshot).
         std::cerr << "moto-pursuit: no display to show the game on (DISPLAY and WAYLAND_DISPLAY "
                      "are not set); run it in a desktop session, or use --headless\n";
         return 2;
+    }
+    if (!flags.replay.empty()) {
+        auto data = platform::DataFolder::open(flags.dataDir, nullptr);
+        ReplayCommandOptions replay;
+        replay.file = flags.replay;
+        replay.content = content;
+        replay.headless = flags.headless;
+        replay.windowSize = {flags.width, flags.height};
+        replay.fullscreen = flags.fullscreen;
+        replay.dataDir = data ? data->path() : std::filesystem::path();
+        return runReplayCommand(replay, std::cout, std::cerr);
     }
     std::string dataError;
     auto data = platform::DataFolder::open(flags.dataDir, &dataError);
@@ -272,15 +343,57 @@ int runApp(int argc, char** argv) {
     options.dataDir = data->path();
     options.headless = flags.headless || !flags.script.empty();
     platform::Engine engine(options);
-    platform::installPlatformModules(engine);
-    if (engine.scenes().sceneCount() == 0) {
-        // A broken list has had its one line in the log already.
-        if (engine.registryError().empty()) {
-            std::cerr << "moto-pursuit: the scene list " << (content / "registry.json").string()
-                      << " names no scene\n";
-        }
+    // A broken scene list is refused before anything starts: the engine has logged its one line.
+    if (!engine.scenes().registryError().empty()) {
         return 2;
     }
+    std::string registryError;
+    if (!engine.scenes().checkSceneFiles(registryError)) {
+        platform::Log::error(registryError);
+        return 2;
+    }
+    if (engine.scenes().sceneCount() == 0) {
+        std::cerr << "moto-pursuit: the scene list " << (content / "registry.json").string()
+                  << " is empty\n";
+        return 2;
+    }
+    // A window run always records (into memory), so that F11 can save the last two minutes.
+    // The recorder goes first, before any module, to see each frame's input before them.
+    platform::ReplayRecorder* recorder = nullptr;
+    std::string scriptText;
+    if (!flags.script.empty()) {
+        std::ifstream in(flags.script, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        scriptText = text.str();
+    }
+    if (!flags.record.empty() || !options.headless) {
+        platform::ReplayRecorder::Options rec;
+        rec.file = flags.record;
+        rec.startScene = !flags.script.empty() || !flags.scene.empty() ? flags.scene : "0";
+        rec.scripted = !flags.script.empty();
+        rec.scriptName = flags.script;
+        rec.scriptText = scriptText;
+        std::string error;
+        recorder = platform::ReplayRecorder::start(engine, rec, error);
+        if (recorder == nullptr && !flags.record.empty()) {
+            std::cerr << "moto-pursuit: " << error << "\n";
+            return 2;
+        }
+        if (recorder == nullptr) {
+            // Only F11 needs it; the game itself plays on.
+            platform::Log::warning("REPLAY: this run is not recorded: " + error);
+        }
+    }
+    auto endRecording = [&](int result) {
+        std::string error;
+        if (!flags.record.empty() && !recorder->finish(error)) {
+            std::cerr << "moto-pursuit: " << error << "\n";
+            return 2;
+        }
+        return result;
+    };
+    platform::installPlatformModules(engine);
 
     if (!flags.script.empty()) {
         platform::ScriptRunner runner(engine, std::cout);
@@ -292,7 +405,7 @@ int runApp(int argc, char** argv) {
                 return 2;
             }
         }
-        return runner.runFile(flags.script);
+        return endRecording(runner.runText(scriptText, flags.script));
     }
 
     std::string start = flags.scene.empty() ? "0" : flags.scene;
@@ -308,7 +421,7 @@ int runApp(int argc, char** argv) {
                 break;
             }
         }
-        return 0;
+        return endRecording(0);
     }
     platform::WindowOptions window;
     window.size = {flags.width, flags.height};
@@ -317,7 +430,8 @@ int runApp(int argc, char** argv) {
     window.frames = flags.frames < 0 ? -1 : static_cast<int>(std::min<long>(flags.frames, INT_MAX));
     // Open-ended play needs someone to see it; --frames and --screenshot draw offscreen.
     window.requireDisplay = flags.frames < 0 && flags.screenshot.empty();
-    return platform::runWindow(engine, window);
+    window.recorder = recorder;
+    return endRecording(platform::runWindow(engine, window));
 }
 
 }  // namespace game

@@ -13,7 +13,7 @@
 #include "platform/core/Log.h"
 #include "services/CustomEvent.h"
 #include "services/FireBaseAnalyticsManager.h"
-#include "services/GameTypes.h"
+#include "app/GameTypes.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/RenderModule.h"
 #include "platform/window/Window.h"
-#include "services/GameTypes.h"
+#include "app/GameTypes.h"
 
 namespace {
 

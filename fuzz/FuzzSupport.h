@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/GameTypes.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "services/GameTypes.h"
 
 namespace fuzz {
 

@@ -6,7 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Saturating.h"
 #include "platform/packages/MinimapMarker.h"
-#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/ui/Image.h"
 #include "world/ShootingAI.h"
 
@@ -119,8 +119,8 @@ void HealthManager::leaveWreck() {
         engine().instantiate(*wreckedPrefab.get(), node().position(), node().rotation());
     wreckedBikeInstance = &wreck;
     const glm::vec3 push = node().forward();
-    for (auto* body : wreck.getComponentsInChildren<platform::PhysicsBody>(true)) {
-        body->addVelocityChange(push);
+    for (auto* body : wreck.getComponentsInChildren<platform::Rigidbody>(true)) {
+        body->addForce(push, platform::ForceMode::VelocityChange);
     }
 }
 

@@ -5,12 +5,6 @@
 #include "level/HealthManager.h"
 #include "level/PanelToggle.h"
 #include "level/PlayerHealth.h"
-#include "menus/AnimationManager.h"
-#include "menus/LevelSelection.h"
-#include "menus/MainMenu.h"
-#include "menus/MissionSelection.h"
-#include "menus/PlayerSelection.h"
-#include "world/ShootingAI.h"
 
 namespace game {
 
@@ -22,13 +16,6 @@ void registerLevelTypes() {
     r.add<HealthManager>("HealthManager");
     r.add<PlayerHealth>("PlayerHealth");
     r.add<PanelToggle>("PanelToggle");
-    // The menus' process-wide choices, read by the level.
-    r.add<LevelSelection>("LevelSelection");
-    r.add<MissionSelection>("MissionSelection");
-    r.add<PlayerSelection>("PlayerSelection");
-    r.add<AnimationManager>("AnimationManager");
-    r.add<MainMenu>("MainMenu");
-    r.add<ShootingAI>("ShootingAI");
 }
 
 }  // namespace game

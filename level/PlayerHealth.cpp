@@ -3,16 +3,18 @@
 #include <charconv>
 
 #include "level/HealthManager.h"
-#include "platform/core/Contact.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/Collision.h"
 
 namespace game {
 
 void PlayerHealth::describe(platform::TypeInfo<PlayerHealth>&) {}
 
-void PlayerHealth::onContactBegin(const platform::Contact& contact) {
-    platform::SceneObject* other = contact.other.get();
+void PlayerHealth::onCollisionEnter(const platform::Collision& collision) {
+    // The other object is the one that owns the body that touched us: the rider's vehicle root,
+    // whichever of its parts ran into the obstacle.
+    platform::SceneObject* other = collision.other.get();
     if (other == nullptr || !other->compareTag("Player") || !HealthManager::Hm) {
         return;
     }

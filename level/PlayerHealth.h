@@ -8,7 +8,7 @@ namespace game {
 class PlayerHealth : public platform::Component {
 public:
     static void describe(platform::TypeInfo<PlayerHealth>& t);
-    void onContactBegin(const platform::Contact& contact) override;
+    void onCollisionEnter(const platform::Collision& collision) override;
 };
 
 }  // namespace game

@@ -6,11 +6,21 @@
 #include "platform/ads/AdTypes.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/analytics/AnalyticsTypes.h"
+#include "platform/anim/AnimationModule.h"
+#include "platform/anim/AnimationTypes.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/packages/MinimapMarker.h"
+#include "platform/fx/EffectsModule.h"
+#include "platform/fx/FxTypes.h"
+#include "platform/nav/NavTypes.h"
+#include "platform/nav/NavigationModule.h"
+#include "platform/packages/JoystickModule.h"
+#include "platform/packages/JoystickScriptCommand.h"
+#include "platform/packages/PackageTypes.h"
+#include "platform/physics/PhysicsModule.h"
+#include "platform/physics/PhysicsScriptCommands.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/script/ScriptRunner.h"
@@ -29,17 +39,42 @@ void registerPlatformTypes() {
         registerAnalyticsTypes();
         registerRenderTypes();
         registerPhysicsTypes();
-        TypeRegistry::instance().add<MinimapMarker>("MinimapMarker");
+        registerPackageTypes();
+        registerNavTypes();
+        registerFxTypes();
+        registerAnimationTypes();
     });
 }
 
 void installPlatformModules(Engine& engine) {
-    // The interface goes first: a press lands before the game's updates of the same frame.
+    // Physics first: at the start of a frame it puts back the true poses of bodies drawn
+    // between two steps, before any press handler can look at them.
+    if (engine.module<PhysicsModule>() == nullptr) {
+        engine.addModule(std::make_unique<PhysicsModule>(engine));
+    }
+    // Then the interface: a press lands before the game's updates of the same frame.
     if (engine.module<UiModule>() == nullptr) {
         engine.addModule(std::make_unique<UiModule>());
     }
+    // The joysticks follow the fingers the interface has not taken, before the game reads them.
+    if (engine.module<JoystickModule>() == nullptr) {
+        engine.addModule(std::make_unique<JoystickModule>());
+    }
     if (engine.module<AudioModule>() == nullptr) {
         engine.addModule(std::make_unique<AudioModule>());
+    }
+    // Agents write their nodes in the fixed step, after the physics step: bodies that follow
+    // them take the new place in the next step.
+    if (engine.module<NavigationModule>() == nullptr) {
+        engine.addModule(std::make_unique<NavigationModule>(engine));
+    }
+    if (engine.module<EffectsModule>() == nullptr) {
+        // Headless runs draw nothing, so effects keep only their particle counts and lifetimes.
+        engine.addModule(std::make_unique<EffectsModule>(engine, !engine.options().headless));
+    }
+    // Before any renderer the window adds: skins are posed before they are drawn.
+    if (engine.module<AnimationModule>() == nullptr) {
+        engine.addModule(std::make_unique<AnimationModule>(engine));
     }
     AnalyticsService::install(engine);
 }
@@ -49,6 +84,8 @@ void installScriptCommands(Engine& engine, ScriptRunner& runner) {
     // A script that starts straight in a level finds the ad service the first scene would have
     // left; `ads off` takes it away again.
     AdService::ensure(engine);
+    installPhysicsScriptCommands(engine, runner);
+    installJoystickScriptCommand(engine, runner);
 
     runner.addCommand("press", [e](const std::vector<std::string>& a, std::string& error) {
         if (a.size() != 1) {

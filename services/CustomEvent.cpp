@@ -62,7 +62,9 @@ bool CustomEvent::IsValidatedString(std::string_view name) {
         return false;
     }
     for (UChar32 c : characters) {
-        if (c == '_' || (c >= 0 && isLetterOrDigit(c))) {
+        // The service walks UTF-16 units: a character outside the basic plane reaches it as
+        // two surrogate halves, neither of which is a letter or a digit.
+        if (c == '_' || (c >= 0 && U16_LENGTH(c) == 1 && isLetterOrDigit(c))) {
             continue;
         }
         platform::Log::error(

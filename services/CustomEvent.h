@@ -17,8 +17,9 @@ public:
     /// written; the reason is in the debug log.
     explicit CustomEvent(const std::string& customEventName);
 
-    /// At most 40 UTF-16 units, each character a letter or decimal digit of any script or the
-    /// underscore. Writes the reason of a rejection to the debug log. The empty name passes.
+    /// At most 40 UTF-16 units, each unit a letter or decimal digit of any script or the
+    /// underscore, so a letter outside the basic plane (a surrogate pair) fails as a special
+    /// character. Writes the reason of a rejection to the debug log. The empty name passes.
     static bool IsValidatedString(std::string_view name);
 };
 

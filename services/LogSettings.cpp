@@ -25,9 +25,9 @@ void LogSettings::describe(platform::TypeInfo<LogSettings>& t) {
 }
 
 void LogSettings::awake() {
-    if (!claimInstance()) {
-        return;
-    }
+    // A later copy removes itself in the creation step, but the switch and the log file are the
+    // steps after it and run for that copy too: the newest scene's setting is the one in force.
+    claimInstance();
     Logger::IsActivated = isActive;
     Logger::ensureLogFile();
 }

@@ -12,7 +12,9 @@ namespace game {
 
 /// Debug settings for the event log: switches it on or off for the run, offers two on-screen
 /// buttons (export, delete) while it is on, and reports taps in the debug log. One per process:
-/// it survives scene changes and a later copy removes itself.
+/// it survives scene changes and a later copy removes itself, though not before copying its own
+/// switch into Logger.IsActivated (so the switch of the scene last loaded is the one in force,
+/// while the buttons stay those of the first copy).
 class LogSettings : public Singleton<LogSettings> {
 public:
     static void describe(platform::TypeInfo<LogSettings>& t);

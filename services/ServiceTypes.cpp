@@ -4,6 +4,7 @@
 
 #include "platform/analytics/AnalyticsTypes.h"
 #include "platform/core/TypeRegistry.h"
+#include "services/EventManagerSingleton.h"
 #include "services/FireBaseAnalyticsManager.h"
 #include "services/LogSettings.h"
 #include "services/Logger.h"
@@ -27,7 +28,10 @@ void registerServiceTypes() {
         r.add<PersistentSingleton<FireBaseAnalyticsManager>>(
             "PersistentSingleton<FireBaseAnalyticsManager>");
         r.add<Singleton<LogSettings>>("Singleton<LogSettings>");
+        r.add<PersistentSingleton<EventManagerSingleton>>(
+            "PersistentSingleton<EventManagerSingleton>");
         r.add<FireBaseAnalyticsManager>("FireBaseAnalyticsManager");
+        r.add<EventManagerSingleton>("EventManagerSingleton");
         r.add<LogSettings>("LogSettings");
         r.add<fblistener>("fblistener");
         r.add<adslistener>("adslistener");

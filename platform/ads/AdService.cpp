@@ -3,10 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "platform/ads/AdOverlay.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/store/Prefs.h"
+#include "platform/ui/UiModule.h"
 
 namespace platform {
 namespace {
@@ -104,8 +106,23 @@ void AdService::awake() {
 }
 
 void AdService::onDestroy() {
+    if (showing_ != Showing::None) {
+        endFullScreen();  // lets the game go on
+    }
     if (firstService.get() == this) {
         firstService.reset();
+    }
+}
+
+void AdService::onGui(Gui& gui) {
+    if (duplicate_ || showing_ == Showing::None) {
+        return;
+    }
+    const UiModule* ui = engine().module<UiModule>();
+    const CanvasScaler scaler =
+        ui != nullptr ? ui->scaler() : CanvasScaler(engine().input().screenSize());
+    if (AdOverlay::draw(*this, gui, scaler)) {
+        SkipCurrentAd();
     }
 }
 
@@ -250,6 +267,7 @@ void AdService::startFullScreen(Showing kind, int placement, double seconds) {
     placement_ = placement;
     duration_ = seconds;
     startedAt_ = time.unscaledTimeAsDouble();
+    holdGame(true);
     // Shown during a frame or between frames, the ad is judged from the next frame on, so a
     // zero-length video still ends in a frame of its own.
     startFrame_ = time.frameCount();
@@ -259,6 +277,12 @@ void AdService::endFullScreen() {
     showing_ = Showing::None;
     placement_ = -1;
     duration_ = 0;
+    holdGame(false);
+}
+
+void AdService::holdGame(bool hold) {
+    engine().time().setHeld(hold);
+    engine().input().holdKeys(hold);
 }
 
 void AdService::update() {
@@ -267,6 +291,10 @@ void AdService::update() {
     }
     const Time& time = engine().time();
     if (time.frameCount() <= startFrame_) {
+        return;
+    }
+    if (showing_ == Showing::Rewarded && engine().input().rawKeyDown(Key::Back)) {
+        SkipCurrentAd();
         return;
     }
     // Sums of 1/60 s frames fall a hair short of whole seconds.

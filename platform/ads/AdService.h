@@ -21,6 +21,12 @@ class Engine;
 /// nothing; the call is still recorded, as not shown. Only one full-screen ad is on screen at
 /// a time: a show while one runs is ignored. The banner is independent of them.
 ///
+/// While a full-screen ad shows, the game stands still behind it, as an app does behind a
+/// phone's full-screen ad: game time is held (the time scale the game sets meanwhile applies
+/// once the ad closes), the keys are held back from the game, and the overlay takes every
+/// press. The Back key skips a rewarded video (without the reward); an interstitial runs its
+/// time.
+///
 /// The object marks itself to survive scene loads when it wakes; a second AdService met in a
 /// later scene destroys its own object, so the first one stays the only one.
 class AdService : public Component {
@@ -54,6 +60,8 @@ public:
 
     void awake() override;
     void update() override;
+    /// While a full-screen ad shows: the overlay over everything, which takes every press.
+    void onGui(Gui& gui) override;
     void onDestroy() override;
 
     // The operations the game's screens call, by placement number.
@@ -76,6 +84,8 @@ public:
     int currentPlacement() const { return showing_ == Showing::None ? -1 : placement_; }
     /// Unscaled seconds until the full-screen ad on screen ends; 0 when none.
     double secondsLeft() const;
+    /// How long the full-screen ad on screen lasts in all, unscaled seconds; 0 when none.
+    double duration() const { return showing_ == Showing::None ? 0 : duration_; }
     bool initialized() const { return initialized_; }
     bool consent() const { return consent_; }
 
@@ -89,6 +99,8 @@ private:
     void record(std::string_view kind, int placement, bool shown);
     void startFullScreen(Showing kind, int placement, double seconds);
     void endFullScreen();
+    /// Holds game time and the keys while a full-screen ad covers the game.
+    void holdGame(bool hold);
 
     bool duplicate_ = false;
     bool bannerVisible_ = false;

@@ -63,6 +63,7 @@ void AudioMixer::apply(MixCommand c) {
         // attack stays sharp.
         v.gain = v.volume;
         v.loop = c.loop;
+        v.pitch = clampPitch(c.pitch);
         voices_.push_back(std::move(v));
         return;
     }
@@ -85,6 +86,9 @@ void AudioMixer::apply(MixCommand c) {
             break;
         case K::SetLoop:
             v->loop = c.loop;
+            break;
+        case K::SetPitch:
+            v->pitch = clampPitch(c.pitch);
             break;
         default:
             break;
@@ -110,14 +114,30 @@ bool AudioMixer::mixVoice(Voice& v, float* out, std::size_t frames) const {
             }
             return false;  // paused: hold the place until resumed
         }
+        // Linear interpolation towards the next frame: at pitch 1 the weight stays 0 and the
+        // clip's own samples come out unchanged. A loop reads across its seam into frame 0.
         const float* s = samples + v.position * kMixChannels;
-        out[i * 2] += s[0] * v.gain;
-        out[i * 2 + 1] += s[1] * v.gain;
-        if (++v.position >= length) {
+        float l = s[0];
+        float r = s[1];
+        if (v.fraction > 0) {
+            std::size_t next = v.position + 1;
+            const float* n =
+                next < length ? samples + next * kMixChannels : (v.loop ? samples : nullptr);
+            const auto w = static_cast<float>(v.fraction);
+            l += ((n ? n[0] : 0.0f) - l) * w;
+            r += ((n ? n[1] : 0.0f) - r) * w;
+        }
+        out[i * 2] += l * v.gain;
+        out[i * 2 + 1] += r * v.gain;
+        v.fraction += v.pitch;
+        const auto whole = static_cast<std::size_t>(v.fraction);
+        v.fraction -= static_cast<double>(whole);
+        v.position += whole;
+        if (v.position >= length) {
             if (!v.loop) {
                 return true;
             }
-            v.position = 0;
+            v.position %= length;
         }
     }
     return false;
@@ -137,6 +157,13 @@ void AudioMixer::mix(float* out, std::size_t frames, std::vector<VoiceId>& ended
     for (std::size_t i = 0; i < frames * kMixChannels; ++i) {
         out[i] = limit(out[i]);
     }
+}
+
+float AudioMixer::clampPitch(float p) {
+    if (!(p == p)) {
+        return 1;
+    }
+    return std::clamp(p, kMinPitch, kMaxPitch);
 }
 
 float AudioMixer::limit(float x) {

@@ -13,12 +13,23 @@ using VoiceId = std::uint64_t;
 
 /// One change to the mixer's voices, made on the main thread and applied on the audio thread.
 struct MixCommand {
-    enum class Kind { Start, Stop, Pause, Resume, SetVolume, SetLoop, PauseAll, ResumeAll };
+    enum class Kind {
+        Start,
+        Stop,
+        Pause,
+        Resume,
+        SetVolume,
+        SetLoop,
+        PauseAll,
+        ResumeAll,
+        SetPitch
+    };
     Kind kind = Kind::Stop;
     VoiceId voice = 0;
     std::shared_ptr<const ClipSamples> clip;  // Start
     float volume = 1;                         // Start, SetVolume
     bool loop = false;                        // Start, SetLoop
+    float pitch = 1;                          // Start, SetPitch
 };
 
 /// Sums the playing voices into interleaved stereo float buffers. Owned by whichever thread
@@ -31,6 +42,10 @@ public:
     static constexpr std::size_t kFadeFrames = 96;
     /// Sums below this pass through untouched; above it they bend smoothly towards full scale.
     static constexpr float kLimitKnee = 0.8f;
+    /// Playback rates a voice may take: two octaves either way covers an engine from idle to
+    /// red line, and the bound keeps a broken value from skipping through a clip in a frame.
+    static constexpr float kMinPitch = 0.25f;
+    static constexpr float kMaxPitch = 4.0f;
 
     AudioMixer();
 
@@ -41,6 +56,8 @@ public:
 
     /// The soft limit applied to the sum: identity up to the knee, never beyond ±1.
     static float limit(float x);
+    /// `p` within kMinPitch..kMaxPitch; 1 for NaN.
+    static float clampPitch(float p);
 
     std::size_t voiceCount() const { return voices_.size(); }
     bool hasVoice(VoiceId id) const;
@@ -52,8 +69,10 @@ private:
         VoiceId id = 0;
         std::shared_ptr<const ClipSamples> clip;
         std::size_t position = 0;
-        float volume = 1;  // where the gain is heading while playing
-        float gain = 1;    // what is applied now
+        float volume = 1;     // where the gain is heading while playing
+        float gain = 1;       // what is applied now
+        float pitch = 1;      // clip frames per output frame
+        double fraction = 0;  // how far past `position` the read point is, 0..1
         bool loop = false;
         bool paused = false;
         bool stopping = false;

@@ -215,7 +215,7 @@ void AudioModule::beginFrame(Engine& engine) {
 }
 
 VoiceId AudioModule::play(const AudioClip& clip, float volume, bool loop, bool oneShot,
-                          std::string_view source) {
+                          std::string_view source, float pitch) {
     if (!clip) {
         return 0;
     }
@@ -228,6 +228,7 @@ VoiceId AudioModule::play(const AudioClip& clip, float volume, bool loop, bool o
     c.clip = clip.samples();
     c.volume = volume;
     c.loop = loop;
+    c.pitch = pitch;
     send(std::move(c));
     return id;
 }
@@ -258,6 +259,14 @@ void AudioModule::setVolume(VoiceId voice, float volume) {
 void AudioModule::setLoop(VoiceId voice, bool loop) {
     if (live_.count(voice) != 0) {
         send(MixCommand{MixCommand::Kind::SetLoop, voice, nullptr, 0, loop});
+    }
+}
+
+void AudioModule::setPitch(VoiceId voice, float pitch) {
+    if (live_.count(voice) != 0) {
+        MixCommand c{MixCommand::Kind::SetPitch, voice, nullptr, 0, false};
+        c.pitch = pitch;
+        send(std::move(c));
     }
 }
 

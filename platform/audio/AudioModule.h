@@ -45,14 +45,17 @@ public:
     AudioModule& operator=(const AudioModule&) = delete;
 
     /// Starts `clip` from its beginning as a new voice and records it; 0 for an empty clip.
-    /// `volume` is clamped to 0..1.
+    /// `volume` is clamped to 0..1, `pitch` (the playback rate: 2 is an octave up and twice as
+    /// fast) to AudioMixer::kMinPitch..kMaxPitch.
     VoiceId play(const AudioClip& clip, float volume = 1, bool loop = false, bool oneShot = true,
-                 std::string_view source = {});
+                 std::string_view source = {}, float pitch = 1);
     /// Fades the voice out over a couple of milliseconds; it stops counting as playing at once.
     void stop(VoiceId voice);
     void setPaused(VoiceId voice, bool paused);
     void setVolume(VoiceId voice, float volume);
     void setLoop(VoiceId voice, bool loop);
+    /// Changes the playback rate from the next buffer on, without a jump in the sound.
+    void setPitch(VoiceId voice, float pitch);
     /// Started, not yet run out or stopped, and not paused. Voices end at frame starts.
     bool isPlaying(VoiceId voice) const;
     /// Started and not yet run out or stopped, paused or not.

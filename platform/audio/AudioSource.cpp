@@ -32,6 +32,7 @@ void AudioSource::describe(TypeInfo<AudioSource>& t) {
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("mute", &AudioSource::mute)
+        .field("pitch", &AudioSource::pitch)
         .operation("Play", &AudioSource::play)
         .operation("Stop", &AudioSource::stop)
         .operation("Pause", &AudioSource::pause)
@@ -79,7 +80,8 @@ void AudioSource::play() {
         a->stop(main_.id);
     }
     float l = level(1);
-    main_ = Voice{a->play(clip, l, loop, false, object().path()), 1, l};
+    float p = AudioMixer::clampPitch(pitch);
+    main_ = Voice{a->play(clip, l, loop, false, object().path(), p), 1, l, p};
     sentLoop_ = loop;
     a->attach(*this);
 }
@@ -94,7 +96,9 @@ void AudioSource::playOneShot(const AudioClip& other, float volumeScale) {
         return;
     }
     float l = level(volumeScale);
-    oneShots_.push_back(Voice{a->play(other, l, false, true, object().path()), volumeScale, l});
+    float p = AudioMixer::clampPitch(pitch);
+    oneShots_.push_back(
+        Voice{a->play(other, l, false, true, object().path(), p), volumeScale, l, p});
     a->attach(*this);
 }
 
@@ -146,14 +150,26 @@ bool AudioSource::syncVoices(AudioModule& a) {
             a.setLoop(main_.id, loop);
             sentLoop_ = loop;
         }
+        syncPitch(a, main_);
     }
     for (Voice& v : oneShots_) {
         if (float l = level(v.scale); l != v.sentLevel) {
             a.setVolume(v.id, l);
             v.sentLevel = l;
         }
+        syncPitch(a, v);
     }
     return main_.id != 0 || !oneShots_.empty();
+}
+
+void AudioSource::syncPitch(AudioModule& a, Voice& v) const {
+    // Compared after clamping, so a script that keeps writing an out-of-range value does not
+    // send a command every frame.
+    float p = AudioMixer::clampPitch(pitch);
+    if (p != v.sentPitch) {
+        a.setPitch(v.id, p);
+        v.sentPitch = p;
+    }
 }
 
 void AudioSource::silence() {

@@ -13,7 +13,7 @@ class AudioModule;
 /// Plays clips from a scene object: one main clip (play, stop, pause, loop) and any number of
 /// overlapping one-shots. stop(), pause() and unPause() act on the main clip only; one-shots
 /// run their course. Disabling or destroying the source silences all of its voices.
-/// Volume, mute and loop changes take effect at the next frame start.
+/// Volume, mute, loop and pitch changes take effect at the next frame start.
 class AudioSource final : public Component {
 public:
     AudioClip clip;
@@ -24,6 +24,10 @@ public:
     bool playOnAwake = false;
     /// Voices keep running, unheard.
     bool mute = false;
+    /// Playback rate of every voice of the source, one-shots included: 1 as recorded, 2 an
+    /// octave up and twice as fast. An engine loop follows the throttle through it. Clamped to
+    /// 0.25..4.
+    float pitch = 1;
 
     AudioSource() = default;
     ~AudioSource() override;
@@ -51,12 +55,15 @@ private:
         VoiceId id = 0;
         float scale = 1;
         float sentLevel = 0;  // the volume the mixer was last given
+        float sentPitch = 1;
     };
 
     AudioModule* audio(const char* call);
     float level(float scale) const;
-    /// Pushes volume, mute and loop changes and forgets finished voices; false once none is left.
+    /// Pushes volume, mute, loop and pitch changes and forgets finished voices; false once none
+    /// is left.
     bool syncVoices(AudioModule& audio);
+    void syncPitch(AudioModule& audio, Voice& voice) const;
     void silence();
 
     Voice main_;

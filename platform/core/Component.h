@@ -16,8 +16,8 @@ class Engine;
 class Gui;
 class Node;
 class SceneObject;
-struct CharacterHit;
-struct Contact;
+struct Collision;
+struct ControllerColliderHit;
 
 /// Base of every behaviour. The engine calls, over an object's life: awake() once when the object
 /// is first active in a world; onEnable() each time the component becomes enabled and active;
@@ -50,11 +50,17 @@ public:
     virtual void onGui(Gui&) {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
-    virtual void onContactBegin(const Contact&) {}
+    // Contacts (platform/physics), called after a physics step, never from inside it. The
+    // other side is named by the object that owns its body (see Collision). Stay calls come
+    // once per physics step; exits also come when either side is deactivated or destroyed.
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onCollisionStay(const Collision&) {}
+    virtual void onCollisionExit(const Collision&) {}
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerStay(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
-    virtual void onCharacterHit(const CharacterHit&) {}
+    /// A character capsule's move on this object ran into something.
+    virtual void onControllerColliderHit(const ControllerColliderHit&) {}
 
     /// Runs `task` up to its first wait; it then belongs to this component.
     void startCoroutine(Task task);

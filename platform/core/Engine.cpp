@@ -33,8 +33,10 @@ Engine::Engine(EngineOptions options)
     }
     std::filesystem::path registry = options_.contentDir / "registry.json";
     if (std::filesystem::exists(registry)) {
-        if (!scenes_.loadRegistry(registry, registryError_)) {
-            Log::error(registryError_);
+        std::string error;
+        if (!scenes_.loadRegistry(registry, error)) {
+            Log::error(error);
+            scenes_.setRegistryError(error);
         }
     }
 }

@@ -64,8 +64,6 @@ public:
     const EngineOptions& options() const { return options_; }
     const std::filesystem::path& dataDir() const { return options_.dataDir; }
     const std::filesystem::path& contentDir() const { return options_.contentDir; }
-    /// Why content/registry.json could not be read (already logged); empty when it was read.
-    const std::string& registryError() const { return registryError_; }
 
     /// Calls the registered operation `operation` on every component of `target` that has one,
     /// with `argument` turned into what the operation takes. Returns how many received it; none
@@ -115,7 +113,6 @@ private:
     std::vector<EngineModule*> moduleList_;
     std::unordered_map<std::type_index, EngineModule*> moduleIndex_;
     bool quitRequested_ = false;
-    std::string registryError_;
     std::vector<std::string> notices_;
     std::size_t noticesTaken_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/core/Clone.h"
 #include "platform/core/Component.h"
+#include "platform/core/JsonLocator.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
@@ -14,186 +15,6 @@ namespace platform {
 namespace {
 
 using nlohmann::json;
-
-// Finds where the value at a JSON pointer starts in the text, for messages. The text has
-// already parsed, so the scan can trust its shape.
-class Locator {
-public:
-    explicit Locator(const std::string& text) : t_(text) {}
-
-    std::pair<int, int> lineColumn(const std::string& pointer) const {
-        std::vector<std::string> tokens = split(pointer);
-        std::size_t i = 0;
-        std::size_t at = 0;
-        if (!find(tokens, 0, i, at)) {
-            at = 0;
-        }
-        int line = 1, column = 1;
-        for (std::size_t k = 0; k < at && k < t_.size(); ++k) {
-            if (t_[k] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        return {line, column};
-    }
-
-private:
-    static std::vector<std::string> split(const std::string& pointer) {
-        std::vector<std::string> out;
-        std::size_t i = 0;
-        while (i < pointer.size()) {
-            std::size_t j = pointer.find('/', i + 1);
-            std::string tok =
-                pointer.substr(i + 1, j == std::string::npos ? std::string::npos : j - i - 1);
-            std::string unescaped;
-            for (std::size_t k = 0; k < tok.size(); ++k) {
-                if (tok[k] == '~' && k + 1 < tok.size()) {
-                    unescaped.push_back(tok[k + 1] == '1' ? '/' : '~');
-                    ++k;
-                } else {
-                    unescaped.push_back(tok[k]);
-                }
-            }
-            out.push_back(unescaped);
-            if (j == std::string::npos) {
-                break;
-            }
-            i = j;
-        }
-        return out;
-    }
-
-    void ws(std::size_t& i) const {
-        while (i < t_.size() && std::isspace(static_cast<unsigned char>(t_[i]))) {
-            ++i;
-        }
-    }
-
-    std::string readString(std::size_t& i) const {
-        std::string s;
-        ++i;  // opening quote
-        while (i < t_.size() && t_[i] != '"') {
-            if (t_[i] == '\\' && i + 1 < t_.size()) {
-                s.push_back(t_[i + 1]);
-                i += 2;
-            } else {
-                s.push_back(t_[i++]);
-            }
-        }
-        ++i;  // closing quote
-        return s;
-    }
-
-    void skip(std::size_t& i) const {
-        ws(i);
-        if (i >= t_.size()) {
-            return;
-        }
-        char c = t_[i];
-        if (c == '"') {
-            readString(i);
-        } else if (c == '{' || c == '[') {
-            int depth = 0;
-            while (i < t_.size()) {
-                char d = t_[i];
-                if (d == '"') {
-                    readString(i);
-                    continue;
-                }
-                if (d == '{' || d == '[') {
-                    ++depth;
-                } else if (d == '}' || d == ']') {
-                    if (--depth == 0) {
-                        ++i;
-                        return;
-                    }
-                }
-                ++i;
-            }
-        } else {
-            while (i < t_.size() && t_[i] != ',' && t_[i] != '}' && t_[i] != ']' &&
-                   !std::isspace(static_cast<unsigned char>(t_[i]))) {
-                ++i;
-            }
-        }
-    }
-
-    bool find(const std::vector<std::string>& tokens, std::size_t depth, std::size_t& i,
-              std::size_t& at) const {
-        ws(i);
-        if (depth == tokens.size()) {
-            at = i;
-            return true;
-        }
-        if (i >= t_.size()) {
-            return false;
-        }
-        if (t_[i] == '{') {
-            ++i;
-            while (true) {
-                ws(i);
-                if (i >= t_.size() || t_[i] == '}') {
-                    return false;
-                }
-                std::size_t keyAt = i;
-                std::string key = readString(i);
-                ws(i);
-                ++i;  // ':'
-                if (key == tokens[depth]) {
-                    if (depth + 1 == tokens.size()) {
-                        // Point at the key itself: "field": value reads best from the key.
-                        at = keyAt;
-                        return true;
-                    }
-                    return find(tokens, depth + 1, i, at);
-                }
-                skip(i);
-                ws(i);
-                if (i < t_.size() && t_[i] == ',') {
-                    ++i;
-                }
-            }
-        }
-        if (t_[i] == '[') {
-            ++i;
-            std::size_t want = std::strtoul(tokens[depth].c_str(), nullptr, 10);
-            for (std::size_t k = 0;; ++k) {
-                ws(i);
-                if (i >= t_.size() || t_[i] == ']') {
-                    return false;
-                }
-                if (k == want) {
-                    return find(tokens, depth + 1, i, at);
-                }
-                skip(i);
-                ws(i);
-                if (i < t_.size() && t_[i] == ',') {
-                    ++i;
-                }
-            }
-        }
-        return false;
-    }
-
-    const std::string& t_;
-};
-
-std::string escapeToken(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') {
-            out += "~0";
-        } else if (c == '/') {
-            out += "~1";
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
 
 std::string tagList() {
     std::string s;
@@ -234,9 +55,7 @@ public:
         if (!error_.empty()) {
             return false;
         }
-        auto [line, column] = Locator(text_).lineColumn(pointer);
-        error_ = Log::printable(file_, 512) + ":" + std::to_string(line) + ":" +
-                 std::to_string(column) + ": ";
+        error_ = JsonLocator(text_).where(Log::printable(file_, 512), pointer);
         if (!objectPath.empty()) {
             error_ += "object \"" + shownPath(objectPath) + "\": ";
         }
@@ -275,7 +94,7 @@ public:
                 known = known || key == k;
             }
             if (!known) {
-                fail(pointer + "/" + escapeToken(key), path,
+                fail(pointer + "/" + JsonLocator::escapeToken(key), path,
                      "unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
                          "\" (allowed: name, tag, active, position, rotation, scale, "
                          "components, children, template, keepAcrossScenes, hidden)");
@@ -462,7 +281,7 @@ public:
                 if (key == "type" || key == "enabled" || key == "comment") {
                     continue;
                 }
-                std::string at = p.pointer + "/" + escapeToken(key);
+                std::string at = p.pointer + "/" + JsonLocator::escapeToken(key);
                 const FieldDesc* field = type.findField(key);
                 if (field == nullptr) {
                     std::string why =
@@ -551,7 +370,7 @@ bool SceneBuilder::buildScene(const std::string& file, const std::string& text,
     }
     for (const auto& [key, value] : doc.items()) {
         if (key != "objects" && key != "comment") {
-            build.fail("/" + escapeToken(key), "",
+            build.fail("/" + JsonLocator::escapeToken(key), "",
                        "unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
                            "\" (allowed: objects)");
             error = build.error_;

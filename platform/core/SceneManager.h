@@ -2,6 +2,7 @@
 
 #include <any>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@ class TemplateLibrary;
 /// One scene of the build list (content/registry.json).
 struct SceneInfo {
     std::string name;
+    /// Further names the scene answers to, exactly as written ("levelSelection").
+    std::vector<std::string> aliases;
     std::filesystem::path file;  // absolute
     std::string shownFile;       // as messages name it: "content/scenes/level1.json"
 };
@@ -35,10 +38,25 @@ struct PreparedScene {
     std::vector<std::any> extras;
 };
 
+/// What a background load shows the game, settled once a frame at its end: how far it has got
+/// and whether its preparation is complete or failed. `serial` counts loads from 1 in the order
+/// they were asked for.
+struct BackgroundLoadView {
+    std::uint64_t serial = 0;
+    float progress = 0;
+    bool prepared = false;
+    bool failed = false;
+};
+
 /// The handle of a background scene load. `progress` climbs to 0.9 while the scene is prepared;
 /// while activation is held back the load stops there and never reports done. Once allowed, the
 /// scene replaces the current one at the end of the frame in which preparation is complete, and
 /// the handle then reports done with progress 1. A load that fails reports `failed` instead.
+/// In a headless run the frame that starts a load waits for its preparation at its end, so the
+/// load is ready in the same frame on every run (frames there do not follow the clock).
+/// Progress and failure change only at the end of a frame (never in the middle of one), and a
+/// filter (see SceneManager::setBackgroundLoadFilter) may settle what they show, so a window
+/// run's load, which follows the clock, can be replayed at the frames it had.
 class AsyncOperation {
 public:
     float progress() const { return progress_.load(); }
@@ -58,6 +76,11 @@ private:
     std::atomic<bool> allow_{true};
     std::atomic<bool> failed_{false};
     std::atomic<bool> prepared_{false};
+    // What the worker has got to; shown to the game at the end of a frame.
+    std::atomic<float> workerProgress_{0};
+    std::atomic<bool> workerPrepared_{false};
+    std::atomic<bool> workerFailed_{false};
+    std::uint64_t serial_ = 0;
     mutable std::mutex mutex_;
     std::string error_;
     std::unique_ptr<PreparedScene> scene_;
@@ -67,6 +90,12 @@ private:
 /// The build list, the current scene and the moves between scenes. A requested load takes effect
 /// at the end of the frame; a scene that fails to build is refused with one message and the
 /// current scene goes on.
+///
+/// Names are exact, letter case included: "level1" (a level position) and "Level1" (a bonus
+/// level) are two scenes. A scene that is also reached under another spelling lists it among
+/// its `aliases` in the registry (the main menu's "levelSelection" is an alias of
+/// "LevelSelection"), so a name never lands on a scene by a guess. Look-ups try the names
+/// first, then the aliases; a digit-only name is a build index.
 class SceneManager {
 public:
     using PrepareHook = std::function<bool(PreparedScene&, std::any& extra, std::string& error)>;
@@ -74,13 +103,25 @@ public:
     SceneManager(Engine& engine, TemplateLibrary& templates);
     ~SceneManager();
 
-    /// Reads the build list. Returns false with `error` set when the file is missing or broken.
+    /// Reads the build list. Returns false with `error` set (one line, the current list kept)
+    /// when the file is missing or broken: bad JSON (with line and column), an entry without a
+    /// name, a name made of digits only (it would read as a build index), a name or alias given
+    /// twice, a file outside the content folder, or a `buildIndex` pin that is out of range or
+    /// does not match the entry's place in the list. Each entry is a name, or
+    /// {"name", "file"?, "buildIndex"?, "aliases"?: [...]}.
     bool loadRegistry(const std::filesystem::path& file, std::string& error);
     /// The same from the list's text; scene files are found under `folder`.
     bool loadRegistryText(const std::string& shownFile, std::string_view text,
                           const std::filesystem::path& folder, std::string& error);
+    /// The error of the registry read when the engine started; empty when it was good.
+    const std::string& registryError() const { return registryError_; }
+    void setRegistryError(std::string error) { registryError_ = std::move(error); }
+    /// Whether every scene file of the list exists. False with `error` naming the first scene
+    /// whose file is missing (a start-up check: a list that points nowhere is broken).
+    bool checkSceneFiles(std::string& error) const;
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
     const SceneInfo* sceneAt(int buildIndex) const;
+    /// The build index of the scene with that name or alias; -1 when there is none.
     int buildIndexOf(std::string_view name) const;
 
     /// Requests a load by build index or by name; it happens at the end of this frame.
@@ -106,6 +147,12 @@ public:
     /// leaves in `extra` is kept with the scene once it is live (see currentExtras).
     void addPrepareHook(PrepareHook hook) { hooks_.push_back(std::move(hook)); }
     std::vector<std::any>& currentExtras() { return extras_; }
+    /// Sees, and may change, what each background load shows at the end of every frame, before
+    /// it is acted on: a recording notes it, a replay shows what the recording showed (a load
+    /// the recording saw prepared is waited for), so a ride with a loading screen replays the
+    /// same whatever the worker's speed. Empty: loads show what the worker has got to.
+    using BackgroundLoadFilter = std::function<void(BackgroundLoadView& view)>;
+    void setBackgroundLoadFilter(BackgroundLoadFilter filter) { loadFilter_ = std::move(filter); }
 
     /// Frame step 6: applies a requested load or a finished, allowed background load.
     void endOfFrame();
@@ -130,9 +177,12 @@ private:
     std::vector<PrepareHook> hooks_;
     std::optional<Request> pending_;
     std::vector<std::shared_ptr<AsyncOperation>> async_;
+    BackgroundLoadFilter loadFilter_;
+    std::uint64_t loadSerial_ = 0;
     int currentIndex_ = -1;
     std::string currentName_;
     std::vector<std::any> extras_;
+    std::string registryError_;
 };
 
 }  // namespace platform

@@ -22,9 +22,16 @@ public:
     float unscaledTime() const { return static_cast<float>(unscaledTime_); }
     double unscaledTimeAsDouble() const { return unscaledTime_; }
     float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+    /// The real length of this frame exactly as the engine was given it (recordings keep it).
+    double unscaledDeltaAsDouble() const { return unscaledDelta_; }
     float timeScale() const { return timeScale_; }
     /// Negative scales are clamped to 0.
     void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    /// While held (a full-screen ad covers the game) game time stands still whatever the time
+    /// scale says; the scale the game sets meanwhile is kept and applies once the hold ends.
+    /// Takes effect from the next frame on, like a new scale.
+    void setHeld(bool held) { held_ = held; }
+    bool held() const { return held_; }
     /// Frames begun since the engine started; the first frame is 1.
     std::uint64_t frameCount() const { return frameCount_; }
     /// Whether game time moves in this frame. Every wait of the scheduler stands still otherwise.
@@ -33,10 +40,10 @@ public:
     // Driven by the engine.
     void beginFrame(double realDelta) {
         ++frameCount_;
-        timeScaleThisFrame_ = timeScale_;
+        timeScaleThisFrame_ = held_ ? 0 : timeScale_;
         unscaledDelta_ = realDelta;
         unscaledTime_ += realDelta;
-        deltaTime_ = realDelta * timeScale_;
+        deltaTime_ = realDelta * timeScaleThisFrame_;
         time_ += deltaTime_;
         fixedAccumulator_ += deltaTime_;
     }
@@ -56,6 +63,9 @@ public:
         }
     }
     void setInFixedStep(bool inside) { inFixedStep_ = inside; }
+    /// How far scaled time has run past the last fixed step, in steps (0 up to 1): drawing
+    /// blends physics poses by it.
+    double fixedStepProgress() const { return fixedAccumulator_ / kFixedDelta; }
 
 private:
     double time_ = 0;
@@ -67,6 +77,7 @@ private:
     float timeScaleThisFrame_ = 1;
     std::uint64_t frameCount_ = 0;
     bool inFixedStep_ = false;
+    bool held_ = false;
 };
 
 }  // namespace platform

@@ -934,6 +934,16 @@ const TypeDesc* TypeRegistry::find(std::string_view name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
+std::vector<const TypeDesc*> TypeRegistry::types() const {
+    std::shared_lock lock(mutex_);
+    std::vector<const TypeDesc*> out;
+    out.reserve(types_.size());
+    for (const auto& t : types_) {
+        out.push_back(t.get());
+    }
+    return out;
+}
+
 const TypeRegistry::EnumInfo* TypeRegistry::findEnum(std::type_index type) const {
     std::shared_lock lock(mutex_);
     auto it = enums_.find(type);

@@ -31,8 +31,8 @@ class SceneObject;
 class TypeDesc;
 class Template;
 class TypeRegistry;
-struct CharacterHit;
-struct Contact;
+struct Collision;
+struct ControllerColliderHit;
 class Collider;
 
 /// Which lifecycle calls a component type overrides; the frame skips the others.
@@ -219,6 +219,8 @@ public:
     template <class T>
     const TypeDesc& of();
     const TypeDesc* find(std::string_view name) const;
+    /// Every registered type, in the order of registration.
+    std::vector<const TypeDesc*> types() const;
 
     /// Names the values of an enumeration for files and scripts.
     template <class E>
@@ -337,12 +339,16 @@ constexpr std::uint32_t callbackMask() {
             m |= kCbOnDisable;
         if constexpr (!std::is_same_v<decltype(&T::onDestroy), V>)
             m |= kCbOnDestroy;
-        if constexpr (
-            !std::is_same_v<decltype(&T::onContactBegin), void (Component::*)(const Contact&)> ||
-            !std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)> ||
-            !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)> ||
-            !std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)> ||
-            !std::is_same_v<decltype(&T::onCharacterHit), void (Component::*)(const CharacterHit&)>)
+        using CollisionCall = void (Component::*)(const Collision&);
+        using TriggerCall = void (Component::*)(Collider&);
+        if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), CollisionCall> ||
+                      !std::is_same_v<decltype(&T::onCollisionStay), CollisionCall> ||
+                      !std::is_same_v<decltype(&T::onCollisionExit), CollisionCall> ||
+                      !std::is_same_v<decltype(&T::onTriggerEnter), TriggerCall> ||
+                      !std::is_same_v<decltype(&T::onTriggerStay), TriggerCall> ||
+                      !std::is_same_v<decltype(&T::onTriggerExit), TriggerCall> ||
+                      !std::is_same_v<decltype(&T::onControllerColliderHit),
+                                      void (Component::*)(const ControllerColliderHit&)>)
             m |= kCbContacts;
         return m;
     }

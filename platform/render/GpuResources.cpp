@@ -82,6 +82,27 @@ void GpuResources::build(GpuMesh& m, const MeshData& data) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(MeshData::Vertex, uv)));
+    if (!data.skinWeights.empty() && data.skinWeights.size() == data.vertices.size()) {
+        // A second stream, so meshes without skins keep their vertices as they are.
+        glGenBuffers(1, &m.skinVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.skinVbo);
+        glBufferData(
+            GL_ARRAY_BUFFER,
+            static_cast<GLsizeiptr>(data.skinWeights.size() * sizeof(MeshData::SkinWeights)),
+            data.skinWeights.data(), GL_STATIC_DRAW);
+        const auto skinStride = static_cast<GLsizei>(sizeof(MeshData::SkinWeights));
+        glEnableVertexAttribArray(GpuMesh::kJointsAttribute);
+        glVertexAttribPointer(GpuMesh::kJointsAttribute, 4, GL_UNSIGNED_BYTE, GL_FALSE, skinStride,
+                              reinterpret_cast<void*>(offsetof(MeshData::SkinWeights, joints)));
+        glEnableVertexAttribArray(GpuMesh::kWeightsAttribute);
+        glVertexAttribPointer(GpuMesh::kWeightsAttribute, 4, GL_FLOAT, GL_FALSE, skinStride,
+                              reinterpret_cast<void*>(offsetof(MeshData::SkinWeights, weights)));
+        for (const MeshData::Skin& skin : data.skins) {
+            m.skins.push_back({skin.firstJoint, skin.jointCount});
+        }
+        m.restPalette = data.restPalette;
+        m.paletteSize = static_cast<std::uint32_t>(data.restPalette.size());
+    }
     glGenBuffers(1, &m.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -104,9 +125,11 @@ void GpuResources::build(GpuMesh& m, const MeshData& data) {
         parts.push_back({0, static_cast<std::uint32_t>(data.indices.size()), glm::vec4(1), -1});
     }
     for (const MeshData::Part& p : parts) {
+        const bool skinned = p.skin >= 0 && static_cast<std::size_t>(p.skin) < m.skins.size() &&
+                             m.skins[static_cast<std::size_t>(p.skin)].jointCount > 0;
         m.parts.push_back({static_cast<GLsizei>(p.indexCount),
                            static_cast<std::uintptr_t>(p.firstIndex) * sizeof(std::uint32_t),
-                           p.color, p.image});
+                           p.color, p.image, skinned ? p.skin : -1});
     }
     m.center = data.boundsCenter();
     m.radius = data.boundsRadius();
@@ -180,6 +203,9 @@ void GpuResources::freeMesh(GpuMesh& m) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
+        if (m.skinVbo != 0) {
+            glDeleteBuffers(1, &m.skinVbo);
+        }
     }
     for (GpuTexture& t : m.images) {
         glDeleteTextures(1, &t.id);

@@ -37,16 +37,32 @@ struct GpuMesh {
     static constexpr GLuint kFirstInstanceAttribute = 3;
     static constexpr GLuint kInstanceAttributes = 9;
 
+    /// Where a skinned mesh's joint indices and weights go among the vertex attributes.
+    static constexpr GLuint kJointsAttribute = 12;
+    static constexpr GLuint kWeightsAttribute = 13;
+
     struct Part {
         GLsizei indexCount = 0;
         std::uintptr_t indexOffset = 0;  // bytes
         glm::vec4 color{1};
         int image = -1;  // into images
+        int skin = -1;   // into skins; -1: rigid
+    };
+    /// A skin's joint matrices within the palette.
+    struct Skin {
+        std::uint32_t firstJoint = 0;
+        std::uint32_t jointCount = 0;
     };
     GLuint vao = 0;
     GLuint vbo = 0;
     GLuint ibo = 0;
+    GLuint skinVbo = 0;  // joint indices and weights, for skinned models only
     std::vector<Part> parts;
+    std::vector<Skin> skins;
+    /// Joint matrices a renderer of this mesh supplies (MeshRenderer::jointMatrices), and the
+    /// rest pose's, drawn when it supplies none.
+    std::uint32_t paletteSize = 0;
+    std::vector<glm::mat4> restPalette;
     std::vector<GpuTexture> images;
     glm::vec3 center{0};
     float radius = 0;

@@ -16,7 +16,7 @@ void MeshData::computeBounds() {
 
 void MeshData::ensurePart() {
     if (parts.empty() && !indices.empty()) {
-        parts.push_back(Part{0, static_cast<std::uint32_t>(indices.size()), glm::vec4(1), -1});
+        parts.push_back(Part{0, static_cast<std::uint32_t>(indices.size()), glm::vec4(1), -1, -1});
     }
 }
 

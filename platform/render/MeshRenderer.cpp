@@ -49,7 +49,8 @@ void MeshRenderer::describe(TypeInfo<MeshRenderer>& t) {
         .field("material", &MeshRenderer::material)
         .field("tiling", &MeshRenderer::tiling)
         .field("castShadows", &MeshRenderer::castShadows)
-        .field("receiveShadows", &MeshRenderer::receiveShadows);
+        .field("receiveShadows", &MeshRenderer::receiveShadows)
+        .field("navigationStatic", &MeshRenderer::navigationStatic);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -26,8 +27,12 @@ namespace platform {
 ///     {"type": "MeshRenderer", "mesh": "plane", "texture": "asphalt", "tiling": [4, 40]}
 ///     {"type": "MeshRenderer", "mesh": "model:rider.glb", "material": "RiderSkin",
 ///      "castShadows": true}
+///     {"type": "MeshRenderer", "mesh": "model:street.glb", "navigationStatic": true}
 ///
 /// A colour with alpha below 1 is drawn blended, after the opaque objects.
+///
+/// A skinned glTF model is drawn bent by its joints: a ClipAnimation or ParameterAnimation on
+/// this object (or above it) poses it; without one it shows its rest pose.
 class MeshRenderer : public Component {
 public:
     std::string mesh = "box";
@@ -38,6 +43,15 @@ public:
     glm::vec2 tiling{1, 1};
     bool castShadows = true;
     bool receiveShadows = true;
+    /// Part of the scenery agents walk on or around: the scene's navigation bake reads this
+    /// mesh's triangles as it reads static colliders.
+    bool navigationStatic = false;
+
+    /// For a skinned model: the joint matrices of its skins end to end (ModelRig::Skin's
+    /// firstJoint), from the model's bind space to this object's space. The animation module
+    /// writes them before each drawn frame; left empty (or of another size) the model is drawn
+    /// in its rest pose. Not a field: never read from files nor copied with templates.
+    std::vector<glm::mat4> jointMatrices;
 
     /// The colour and texture this renderer draws with, after its material.
     glm::vec4 effectiveColor() const;

@@ -81,6 +81,11 @@ std::shared_ptr<const MeshData> RenderAssets::mesh(std::string_view name) {
         }
         return nullptr;
     }
+    if (warned_.insert(key).second) {
+        for (const std::string& w : loaded->warnings) {
+            Log::warning("ANIM: mesh \"" + key + "\": " + w);
+        }
+    }
     return meshes_.emplace(key, std::move(loaded)).first->second;
 }
 

@@ -62,6 +62,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const MeshData>> meshes_;
     std::unordered_map<std::string, std::shared_ptr<const Bitmap>> textures_;
     std::unordered_set<std::string> failed_;
+    std::unordered_set<std::string> warned_;  // meshes whose warnings have been logged
     std::unordered_set<std::string> targets_;
 };
 

@@ -14,6 +14,9 @@ struct RenderStats {
     int culled = 0;
     int shadowDrawCalls = 0;
     int shadowCasters = 0;
+    /// Instanced draw calls of particles, and the particles they drew, over every camera.
+    int particleDrawCalls = 0;
+    int particles = 0;
     /// Interface elements drawn: images, texts and immediate-mode items.
     int uiElements = 0;
     /// Whether the whole window had to be cleared because no camera covered it.

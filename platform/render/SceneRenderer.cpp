@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -12,8 +13,11 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GpuResources.h"
 #include "platform/render/Light.h"
+#include "platform/render/MeshData.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleRenderer.h"
 #include "platform/render/RenderAssets.h"
+#include "platform/render/RenderModule.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/ShaderSources.h"
 
@@ -46,6 +50,26 @@ Planes frustumPlanes(const glm::mat4& m) {
     return p;
 }
 
+// Where a skinned mesh can reach in its pose: each joint carries the rest bounds with it, and a
+// vertex pulled by several joints stays among where they would take it, so the sphere around
+// all the moved copies holds every vertex.
+void skinnedBounds(const glm::mat4* palette, std::uint32_t count, glm::vec3& center,
+                   float& radius) {
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const glm::mat4& m = palette[i];
+        float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                                glm::length(glm::vec3(m[2]))});
+        glm::vec3 c(m * glm::vec4(center, 1));
+        lo = glm::min(lo, c - glm::vec3(radius * scale));
+        hi = glm::max(hi, c + glm::vec3(radius * scale));
+    }
+    if (count > 0) {
+        center = (lo + hi) * 0.5f;
+        radius = glm::length(hi - lo) * 0.5f;
+    }
+}
+
 bool sphereVisible(const Planes& planes, const glm::vec3& center, float radius) {
     for (const glm::vec4& p : planes) {
         if (glm::dot(glm::vec3(p), center) + p.w < -radius) {
@@ -57,30 +81,50 @@ bool sphereVisible(const Planes& planes, const glm::vec3& center, float radius) 
 
 }  // namespace
 
+SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() = default;
 
+SceneRenderer::LitUniforms SceneRenderer::litUniforms(GlShader& shader) {
+    return LitUniforms{shader.uniform("uViewProj"),
+                       shader.uniform("uShadowMatrix"),
+                       shader.uniform("uShadowNormalOffset"),
+                       shader.uniform("uFlipV"),
+                       shader.uniform("uTexture"),
+                       shader.uniform("uShadowMap"),
+                       shader.uniform("uPartColor"),
+                       shader.uniform("uAlphaCutoff"),
+                       shader.uniform("uLightDirection"),
+                       shader.uniform("uLightColor"),
+                       shader.uniform("uAmbient"),
+                       shader.uniform("uShadowStrength"),
+                       shader.uniform("uCameraPosition"),
+                       shader.uniform("uFogColor"),
+                       shader.uniform("uFog"),
+                       shader.uniform("uJointRows")};
+}
+
 bool SceneRenderer::init(GpuResources& gpu, bool es, std::string& error) {
+    const std::string skinnedLit =
+        std::string(ShaderSources::kSkinned) + std::string(ShaderSources::kLitVertex);
+    const std::string skinnedShadow =
+        std::string(ShaderSources::kSkinned) + std::string(ShaderSources::kShadowVertex);
     if (!lit_.build("lit", ShaderSources::kLitVertex, ShaderSources::kLitFragment, es, error) ||
         !shadow_.build("shadow", ShaderSources::kShadowVertex, ShaderSources::kShadowFragment, es,
-                       error)) {
+                       error) ||
+        !litSkinned_.build("lit skinned", skinnedLit, ShaderSources::kLitFragment, es, error) ||
+        !shadowSkinned_.build("shadow skinned", skinnedShadow, ShaderSources::kShadowFragment, es,
+                              error)) {
         return false;
     }
-    litU_ = LitUniforms{lit_.uniform("uViewProj"),
-                        lit_.uniform("uShadowMatrix"),
-                        lit_.uniform("uShadowNormalOffset"),
-                        lit_.uniform("uFlipV"),
-                        lit_.uniform("uTexture"),
-                        lit_.uniform("uShadowMap"),
-                        lit_.uniform("uPartColor"),
-                        lit_.uniform("uAlphaCutoff"),
-                        lit_.uniform("uLightDirection"),
-                        lit_.uniform("uLightColor"),
-                        lit_.uniform("uAmbient"),
-                        lit_.uniform("uShadowStrength"),
-                        lit_.uniform("uCameraPosition"),
-                        lit_.uniform("uFogColor"),
-                        lit_.uniform("uFog")};
+    particles_ = std::make_unique<ParticleRenderer>();
+    if (!particles_->init(es, error)) {
+        return false;
+    }
+    litU_ = litUniforms(lit_);
+    litSkinnedU_ = litUniforms(litSkinned_);
     shadowViewProj_ = shadow_.uniform("uLightViewProj");
+    shadowSkinnedViewProj_ = shadowSkinned_.uniform("uLightViewProj");
+    shadowSkinnedJoints_ = shadowSkinned_.uniform("uJointRows");
     glGenBuffers(1, &instanceBuffer_);
     gpu.init(instanceBuffer_);
     glGenFramebuffers(1, &shadowFbo_);
@@ -95,8 +139,13 @@ bool SceneRenderer::init(GpuResources& gpu, bool es, std::string& error) {
 }
 
 void SceneRenderer::release() {
+    if (particles_) {
+        particles_->release();
+    }
     lit_.release();
     shadow_.release();
+    litSkinned_.release();
+    shadowSkinned_.release();
     if (instanceBuffer_ != 0) {
         glDeleteBuffers(1, &instanceBuffer_);
         instanceBuffer_ = 0;
@@ -140,6 +189,7 @@ void SceneRenderer::ensureShadowMap(int size) {
 
 void SceneRenderer::gather(Engine& engine, GpuResources& gpu, Frame& frame) {
     items_.clear();
+    anySkinned_ = false;
     const GpuTexture* white = &gpu.white();
     for (Component* c : engine.world().components()) {
         if (c == nullptr) {
@@ -189,12 +239,20 @@ void SceneRenderer::gather(Engine& engine, GpuResources& gpu, Frame& frame) {
         }
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                 glm::length(glm::vec3(model[2]))});
+        glm::vec3 center = mesh->center;
+        float radius = mesh->radius;
+        const glm::mat4* palette = nullptr;
+        if (mesh->paletteSize > 0) {
+            palette = r->jointMatrices.size() == mesh->paletteSize ? r->jointMatrices.data()
+                                                                   : mesh->restPalette.data();
+            skinnedBounds(palette, mesh->paletteSize, center, radius);
+        }
         Item item;
         item.mesh = mesh;
         item.model = model;
         item.uv = r->uvTransform();
-        item.center = glm::vec3(model * glm::vec4(mesh->center, 1));
-        item.radius = mesh->radius * scale;
+        item.center = glm::vec3(model * glm::vec4(center, 1));
+        item.radius = radius * scale;
         item.receive = r->receiveShadows;
         item.cast = r->castShadows;
         glm::vec4 color = r->effectiveColor();
@@ -206,6 +264,14 @@ void SceneRenderer::gather(Engine& engine, GpuResources& gpu, Frame& frame) {
                                              : white;
             item.color = color;
             item.transparent = color.w * part.color.w < 0.999f;
+            item.joints = nullptr;
+            item.jointCount = 0;
+            if (palette != nullptr && part.skin >= 0) {
+                const GpuMesh::Skin& skin = mesh->skins[static_cast<std::size_t>(part.skin)];
+                item.joints = palette + skin.firstJoint;
+                item.jointCount = static_cast<int>(skin.jointCount);
+                anySkinned_ = true;
+            }
             items_.push_back(item);
         }
     }
@@ -213,13 +279,14 @@ void SceneRenderer::gather(Engine& engine, GpuResources& gpu, Frame& frame) {
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 }
 
-void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
-                           RenderStats& stats) {
+void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen, RenderStats& stats,
+                           const std::optional<ViewPose>& pose) {
     if (screen.x <= 0 || screen.y <= 0) {
         return;
     }
     Frame frame;
     gather(engine, gpu, frame);
+    particles_->prepare(engine);
 
     // The first camera that draws into the window; shadows are fitted to its view.
     Camera* viewer = nullptr;
@@ -231,6 +298,11 @@ void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
     }
     if (Camera* main = Camera::main(); main != nullptr && main->targetTexture.empty()) {
         viewer = main;
+    }
+    overridden_ = pose ? viewer : nullptr;
+    if (pose) {
+        overridePosition_ = pose->position;
+        overrideRotation_ = glm::normalize(pose->rotation);
     }
     renderShadows(frame, viewer, screen, stats);
 
@@ -277,8 +349,8 @@ void SceneRenderer::renderShadows(const Frame& frame, Camera* viewer, glm::ivec2
     float aspect = static_cast<float>(rect.z) / static_cast<float>(rect.w);
     float nearD = std::max(viewer->nearClip, 0.01f);
     float farD = std::max(std::min(viewer->farClip, light->shadowDistance), nearD + 0.01f);
-    glm::vec3 eye = viewer->node().position();
-    glm::quat rot = viewer->node().rotation();
+    glm::vec3 eye = viewer == overridden_ ? overridePosition_ : viewer->node().position();
+    glm::quat rot = viewer == overridden_ ? overrideRotation_ : viewer->node().rotation();
     std::array<glm::vec3, 8> corners;
     for (int i = 0; i < 8; ++i) {
         float d = (i & 4) ? farD : nearD;
@@ -333,6 +405,10 @@ void SceneRenderer::renderShadows(const Frame& frame, Camera* viewer, glm::ivec2
     glPolygonOffset(2.0f, 4.0f);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (anySkinned_) {
+        shadowSkinned_.use();
+        glUniformMatrix4fv(shadowSkinnedViewProj_, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
+    }
     shadow_.use();
     glUniformMatrix4fv(shadowViewProj_, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
     drawItems(pass, true, stats);
@@ -372,8 +448,14 @@ void SceneRenderer::drawCamera(const Frame& frame, Camera& camera, GpuResources&
 
     Pass pass;
     pass.view = camera.viewMatrix();
-    pass.viewProj = camera.projectionMatrix(static_cast<float>(rect.z) / rect.w) * pass.view;
     pass.eye = camera.node().position();
+    if (&camera == overridden_) {
+        glm::mat4 world =
+            glm::translate(glm::mat4(1), overridePosition_) * glm::mat4_cast(overrideRotation_);
+        pass.view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(world);
+        pass.eye = overridePosition_;
+    }
+    pass.viewProj = camera.projectionMatrix(static_cast<float>(rect.z) / rect.w) * pass.view;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -385,39 +467,55 @@ void SceneRenderer::drawCamera(const Frame& frame, Camera& camera, GpuResources&
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    lit_.use();
-    glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
-    glUniformMatrix4fv(litU_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
-    glUniform1f(litU_.shadowNormalOffset, shadowNormalOffset_);
-    glUniform1f(litU_.shadowStrength, shadowsReady_ ? shadowStrength_ : 0.0f);
-    glUniform1i(litU_.texture, 0);
-    glUniform1i(litU_.shadowMap, 1);
-    glm::vec3 lightDir(0, -1, 0), lightColor(0);
-    if (frame.light != nullptr) {
-        glm::vec3 f = frame.light->node().forward();
-        lightDir = glm::length(f) > 0 ? glm::normalize(f) : lightDir;
-        lightColor = glm::vec3(frame.light->color) * std::max(frame.light->intensity, 0.0f);
+    if (anySkinned_) {
+        litSkinned_.use();
+        setCameraUniforms(litSkinnedU_, frame, pass);
     }
-    glUniform3fv(litU_.lightDirection, 1, glm::value_ptr(lightDir));
-    glUniform3fv(litU_.lightColor, 1, glm::value_ptr(lightColor));
-    glm::vec3 ambient = frame.settings ? glm::vec3(frame.settings->ambientColor) : kDefaultAmbient;
-    glUniform3fv(litU_.ambient, 1, glm::value_ptr(ambient));
-    glUniform3fv(litU_.cameraPosition, 1, glm::value_ptr(pass.eye));
+    lit_.use();
+    setCameraUniforms(litU_, frame, pass);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glActiveTexture(GL_TEXTURE0);
+
+    drawItems(pass, false, stats);
+    // Effects come after every mesh: they are see-through and never hide what is behind them.
     glm::vec4 fog(0), fogColor(0);
+    fogOf(frame, fog, fogColor);
+    particles_->draw({pass.view, pass.viewProj, pass.eye, fog, fogColor}, gpu, stats);
+    ++stats.cameras;
+}
+
+void SceneRenderer::fogOf(const Frame& frame, glm::vec4& fog, glm::vec4& fogColor) {
     if (frame.settings != nullptr && frame.settings->fog) {
         const RenderSettings& s = *frame.settings;
         fog = glm::vec4(static_cast<float>(s.fogMode) + 1, s.fogStart, s.fogEnd,
                         std::max(s.fogDensity, 0.0f));
         fogColor = s.fogColor;
     }
-    glUniform4fv(litU_.fog, 1, glm::value_ptr(fog));
-    glUniform4fv(litU_.fogColor, 1, glm::value_ptr(fogColor));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    glActiveTexture(GL_TEXTURE0);
+}
 
-    drawItems(pass, false, stats);
-    ++stats.cameras;
+void SceneRenderer::setCameraUniforms(const LitUniforms& u, const Frame& frame, const Pass& pass) {
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
+    glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
+    glUniform1f(u.shadowNormalOffset, shadowNormalOffset_);
+    glUniform1f(u.shadowStrength, shadowsReady_ ? shadowStrength_ : 0.0f);
+    glUniform1i(u.texture, 0);
+    glUniform1i(u.shadowMap, 1);
+    glm::vec3 lightDir(0, -1, 0), lightColor(0);
+    if (frame.light != nullptr) {
+        glm::vec3 f = frame.light->node().forward();
+        lightDir = glm::length(f) > 0 ? glm::normalize(f) : lightDir;
+        lightColor = glm::vec3(frame.light->color) * std::max(frame.light->intensity, 0.0f);
+    }
+    glUniform3fv(u.lightDirection, 1, glm::value_ptr(lightDir));
+    glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor));
+    glm::vec3 ambient = frame.settings ? glm::vec3(frame.settings->ambientColor) : kDefaultAmbient;
+    glUniform3fv(u.ambient, 1, glm::value_ptr(ambient));
+    glUniform3fv(u.cameraPosition, 1, glm::value_ptr(pass.eye));
+    glm::vec4 fog(0), fogColor(0);
+    fogOf(frame, fog, fogColor);
+    glUniform4fv(u.fog, 1, glm::value_ptr(fog));
+    glUniform4fv(u.fogColor, 1, glm::value_ptr(fogColor));
 }
 
 void SceneRenderer::pointInstances(std::size_t firstInstance) {
@@ -451,10 +549,12 @@ void SceneRenderer::drawItems(const Pass& pass, bool shadowPass, RenderStats& st
     }
     auto firstTransparent = std::stable_partition(
         visible_.begin(), visible_.end(), [&](std::uint32_t i) { return !items_[i].transparent; });
+    // Skinned parts last: each is a draw of its own.
     std::sort(visible_.begin(), firstTransparent, [&](std::uint32_t a, std::uint32_t b) {
         const Item& x = items_[a];
         const Item& y = items_[b];
-        return std::tie(x.mesh, x.part, x.texture) < std::tie(y.mesh, y.part, y.texture);
+        const bool xs = x.joints != nullptr, ys = y.joints != nullptr;
+        return std::tie(xs, x.mesh, x.part, x.texture) < std::tie(ys, y.mesh, y.part, y.texture);
     });
     // See-through parts blend over what is behind them, so the farthest go first.
     std::sort(firstTransparent, visible_.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -487,19 +587,33 @@ void SceneRenderer::drawItems(const Pass& pass, bool shadowPass, RenderStats& st
     const GpuMesh* boundMesh = nullptr;
     const GpuTexture* boundTexture = nullptr;
     bool blending = false;
+    bool skinnedProgram = false;
+    const LitUniforms* lit = &litU_;
     std::size_t i = 0;
     while (i < visible_.size()) {
         const Item& first = items_[visible_[i]];
-        // Shadows need only the shape, so parts of one mesh batch together there.
+        // Shadows need only the shape, so parts of one mesh batch together there. A skinned part
+        // brings its own joints, so it is drawn alone.
         std::size_t end = i + 1;
-        while (end < visible_.size() && (i < opaqueCount) == (end < opaqueCount)) {
+        while (first.joints == nullptr && end < visible_.size() &&
+               (i < opaqueCount) == (end < opaqueCount)) {
             const Item& next = items_[visible_[end]];
             bool same = next.mesh == first.mesh && next.part == first.part &&
-                        (shadowPass || next.texture == first.texture);
+                        next.joints == nullptr && (shadowPass || next.texture == first.texture);
             if (!same) {
                 break;
             }
             ++end;
+        }
+        const bool skinned = first.joints != nullptr;
+        if (skinned != skinnedProgram) {
+            (shadowPass ? (skinned ? shadowSkinned_ : shadow_) : (skinned ? litSkinned_ : lit_))
+                .use();
+            lit = skinned ? &litSkinnedU_ : &litU_;
+            skinnedProgram = skinned;
+        }
+        if (skinned) {
+            uploadJoints(shadowPass ? shadowSkinnedJoints_ : litSkinnedU_.jointRows, first);
         }
         if (!shadowPass && i >= opaqueCount && !blending) {
             glEnable(GL_BLEND);
@@ -521,11 +635,11 @@ void SceneRenderer::drawItems(const Pass& pass, bool shadowPass, RenderStats& st
                 glBindTexture(GL_TEXTURE_2D, first.texture->id);
                 boundTexture = first.texture;
             }
-            glUniform4fv(litU_.partColor, 1, glm::value_ptr(part.color));
-            glUniform1f(litU_.alphaCutoff, first.transparent       ? 0.004f
-                                           : first.texture->cutout ? 0.5f
-                                                                   : -1.0f);
-            glUniform1f(litU_.flipV, first.texture->flipV ? 1.0f : 0.0f);
+            glUniform4fv(lit->partColor, 1, glm::value_ptr(part.color));
+            glUniform1f(lit->alphaCutoff, first.transparent       ? 0.004f
+                                          : first.texture->cutout ? 0.5f
+                                                                  : -1.0f);
+            glUniform1f(lit->flipV, first.texture->flipV ? 1.0f : 0.0f);
         }
         glDrawElementsInstanced(GL_TRIANGLES, part.indexCount, GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(part.indexOffset),
@@ -543,6 +657,25 @@ void SceneRenderer::drawItems(const Pass& pass, bool shadowPass, RenderStats& st
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
+    if (skinnedProgram) {
+        (shadowPass ? shadow_ : lit_).use();
+    }
+}
+
+void SceneRenderer::uploadJoints(GLint location, const Item& item) {
+    static_assert(ShaderSources::kMaxJoints == static_cast<int>(MeshData::kMaxJoints));
+    const int count = std::min(item.jointCount, ShaderSources::kMaxJoints);
+    jointRows_.resize(static_cast<std::size_t>(count) * 12);
+    float* out = jointRows_.data();
+    for (int j = 0; j < count; ++j) {
+        const glm::mat4& m = item.joints[j];
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 4; ++col) {
+                *out++ = m[col][row];
+            }
+        }
+    }
+    glUniform4fv(location, count * 3, jointRows_.data());
 }
 
 }  // namespace platform

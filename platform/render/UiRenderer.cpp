@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <unordered_map>
 #include <vector>
 
 #include <backends/imgui_impl_opengl3.h>
@@ -349,51 +350,145 @@ void UiRenderer::drawObject(ImDrawList& list, SceneObject& object, const CanvasS
     }
 }
 
-void UiRenderer::drawGuiItems(ImDrawList& list, Engine& engine, RenderStats& stats) {
-    UiModule* ui = engine.module<UiModule>();
-    if (ui == nullptr) {
+void UiRenderer::drawGuiImage(ImDrawList& list, const GuiItem& item, GpuResources& gpu) {
+    const GuiRect& r = item.rect;
+    const GpuTexture* texture = gpu.texture(item.texture);
+    if (texture == nullptr || item.color.w <= 0 || r.width <= 0 || r.height <= 0) {
+        return;  // a camera that has not drawn yet, or a missing file (reported by the assets)
+    }
+    ImVec2 uv0(item.uv.x, item.uv.y), uv1(item.uv.z, item.uv.w);
+    if (texture->flipV) {
+        uv0.y = 1 - uv0.y;
+        uv1.y = 1 - uv1.y;
+    }
+    const ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
+    const ImU32 col = toColor(item.color);
+    const float half = std::min(r.width, r.height) * 0.5f;
+    if (item.rounding <= 0) {
+        list.AddImage(textureId(*texture), a, b, uv0, uv1, col);
         return;
     }
-    for (const GuiItem& item : ui->lastGui().items()) {
-        const GuiRect& r = item.rect;
-        ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
-        switch (item.kind) {
-            case GuiItemKind::Box:
-                list.AddRectFilled(a, b, toColor(item.color));
-                break;
-            case GuiItemKind::Label: {
-                float size = std::clamp(r.height * 0.7f, 10.0f, 72.0f);
-                drawTextBlock(list, pick(regular_, size), size, item.label, r, 0, item.color, true);
+    if (item.rounding < half) {
+        list.AddImageRounded(textureId(*texture), a, b, uv0, uv1, col, item.rounding);
+        return;
+    }
+    // An ellipse: ImGui's anti-aliased convex fill, then every vertex (the soft fringe too)
+    // given the texture place under it.
+    static constexpr float kTwoPi = 6.28318530718f;
+    const ImVec2 c((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
+    const float rx = r.width * 0.5f, ry = r.height * 0.5f;
+    const int segments = std::clamp(static_cast<int>(std::max(rx, ry) * 0.6f), 24, 160);
+    std::vector<ImVec2> points(static_cast<std::size_t>(segments));
+    for (int i = 0; i < segments; ++i) {
+        float t = kTwoPi * static_cast<float>(i) / static_cast<float>(segments);
+        points[static_cast<std::size_t>(i)] =
+            ImVec2(c.x + rx * std::cos(t), c.y + ry * std::sin(t));
+    }
+    list.PushTextureID(textureId(*texture));
+    const int first = list.VtxBuffer.Size;
+    list.AddConvexPolyFilled(points.data(), segments, col);
+    for (int i = first; i < list.VtxBuffer.Size; ++i) {
+        ImDrawVert& v = list.VtxBuffer[i];
+        float u = std::clamp((v.pos.x - a.x) / (b.x - a.x), 0.0f, 1.0f);
+        float w = std::clamp((v.pos.y - a.y) / (b.y - a.y), 0.0f, 1.0f);
+        v.uv = ImVec2(uv0.x + (uv1.x - uv0.x) * u, uv0.y + (uv1.y - uv0.y) * w);
+    }
+    list.PopTextureID();
+}
+
+void UiRenderer::drawGuiItem(ImDrawList& list, const GuiItem& item, GpuResources& gpu) {
+    const GuiRect& r = item.rect;
+    ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
+    switch (item.kind) {
+        case GuiItemKind::Box:
+            if (item.thickness > 0) {
+                // The outline lies inside the rectangle, as a frame would.
+                const float h = item.thickness * 0.5f;
+                list.AddRect(ImVec2(a.x + h, a.y + h), ImVec2(b.x - h, b.y - h),
+                             toColor(item.color), std::max(item.rounding - h, 0.0f), 0,
+                             item.thickness);
+            } else {
+                list.AddRectFilled(a, b, toColor(item.color), item.rounding);
+            }
+            break;
+        case GuiItemKind::Circle: {
+            const ImVec2 c((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
+            const float radius = r.width * 0.5f;
+            if (radius <= 0) {
                 break;
             }
-            case GuiItemKind::Button: {
-                // A dark, slightly rounded plate that lightens under the pointer and darkens
-                // while held.
-                glm::vec4 plate = item.pressed ? glm::vec4(0.12f, 0.12f, 0.12f, 0.92f)
-                                  : item.hot   ? glm::vec4(0.34f, 0.34f, 0.34f, 0.92f)
-                                               : glm::vec4(0.24f, 0.24f, 0.24f, 0.88f);
-                float rounding = std::min(6.0f, std::min(r.width, r.height) * 0.15f);
-                list.AddRectFilled(a, b, toColor(plate * item.color), rounding);
-                list.AddRect(a, b, toColor(glm::vec4(0.05f, 0.05f, 0.05f, 0.9f)), rounding, 0,
-                             1.0f);
-                // The label fits the plate: as tall as suits the plate, narrower if it must.
-                float size = std::clamp(r.height * 0.45f, 10.0f, 40.0f);
-                ImFont* font = pick(bold_, size);
-                const char* text = item.label.c_str();
-                float width = font->CalcTextSizeA(size, 1e30f, 0, text, text + item.label.size()).x;
-                float room = r.width - 8;
-                if (width > room && width > 0) {
-                    size = std::max(size * room / width, 8.0f);
-                    font = pick(bold_, size);
-                }
-                list.PushClipRect(a, b, true);
-                drawTextBlock(list, font, size, item.label, r, 4,
-                              glm::vec4(0.95f, 0.95f, 0.95f, 1) * item.color, false);
-                list.PopClipRect();
-                break;
+            if (item.thickness > 0) {
+                const float t = std::min(item.thickness, radius);
+                list.AddCircle(c, radius - t * 0.5f, toColor(item.color), 0, t);
+            } else {
+                list.AddCircleFilled(c, radius, toColor(item.color));
             }
+            break;
         }
-        ++stats.uiElements;
+        case GuiItemKind::Polygon: {
+            const int n = static_cast<int>(item.points.size());
+            if (n < 2) {
+                break;
+            }
+            std::vector<ImVec2> points;
+            points.reserve(item.points.size());
+            for (glm::vec2 p : item.points) {
+                points.emplace_back(p.x, p.y);
+            }
+            if (item.thickness > 0) {
+                list.AddPolyline(points.data(), n, toColor(item.color), ImDrawFlags_Closed,
+                                 item.thickness);
+                break;
+            }
+            // ImGui's anti-aliased fill wants the corners clockwise on the screen (y down).
+            float area = 0;
+            for (int i = 0; i < n; ++i) {
+                const ImVec2& p = points[static_cast<std::size_t>(i)];
+                const ImVec2& q = points[static_cast<std::size_t>((i + 1) % n)];
+                area += p.x * q.y - q.x * p.y;
+            }
+            if (area < 0) {
+                std::reverse(points.begin(), points.end());
+            }
+            list.AddConvexPolyFilled(points.data(), n, toColor(item.color));
+            break;
+        }
+        case GuiItemKind::Image:
+            drawGuiImage(list, item, gpu);
+            break;
+        case GuiItemKind::Label: {
+            float size = std::clamp(r.height * 0.7f, 10.0f, 72.0f);
+            drawTextBlock(list, pick(regular_, size), size, item.label, r,
+                          std::clamp(item.alignment, 0, 8), item.color, true);
+            break;
+        }
+        case GuiItemKind::Blocker:
+            break;  // takes presses, shows nothing
+        case GuiItemKind::Button: {
+            // A dark, slightly rounded plate that lightens under the pointer and darkens
+            // while held.
+            glm::vec4 plate = item.pressed ? glm::vec4(0.12f, 0.12f, 0.12f, 0.92f)
+                              : item.hot   ? glm::vec4(0.34f, 0.34f, 0.34f, 0.92f)
+                                           : glm::vec4(0.24f, 0.24f, 0.24f, 0.88f);
+            float rounding = std::min(6.0f, std::min(r.width, r.height) * 0.15f);
+            list.AddRectFilled(a, b, toColor(plate * item.color), rounding);
+            list.AddRect(a, b, toColor(glm::vec4(0.05f, 0.05f, 0.05f, 0.9f)), rounding, 0, 1.0f);
+            // The label fits the plate: as tall as suits the plate, narrower if it must.
+            float size = std::clamp(r.height * 0.45f, 10.0f, 40.0f);
+            ImFont* font = pick(bold_, size);
+            const char* text = item.label.c_str();
+            float width = font->CalcTextSizeA(size, 1e30f, 0, text, text + item.label.size()).x;
+            float room = r.width - 8;
+            if (width > room && width > 0) {
+                size = std::max(size * room / width, 8.0f);
+                font = pick(bold_, size);
+            }
+            list.PushClipRect(a, b, true);
+            drawTextBlock(list, font, size, item.label, r, 4,
+                          glm::vec4(0.95f, 0.95f, 0.95f, 1) * item.color, false);
+            list.PopClipRect();
+            break;
+        }
     }
 }
 
@@ -415,15 +510,57 @@ void UiRenderer::draw(Engine& engine, GpuResources& gpu, glm::ivec2 screen, floa
     const CanvasScaler scaler = ui ? ui->scaler() : CanvasScaler(screen);
     // Nothing of a canvas shows in the letter-box bars, where nothing of it can be hit either.
     const GuiRect area = scaler.canvasToGui(CanvasScaler::canvasRect());
+    // Items of the pass drawn with an interface object go in right after it; the rest (and
+    // those whose object is in no canvas at all) go over every canvas. Objects gone since the
+    // pass take their items with them.
+    static const std::vector<GuiItem> kNoItems;
+    const std::vector<GuiItem>& items = ui ? ui->lastGui().items() : kNoItems;
+    std::vector<char> pending(items.size(), 1);
+    std::unordered_map<const SceneObject*, std::vector<std::size_t>> layered;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].layer.handle() == Handle{}) {
+            continue;
+        }
+        if (const SceneObject* o = items[i].layer.get()) {
+            layered[o].push_back(i);
+        } else {
+            pending[i] = 0;
+        }
+    }
     list.PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.width, area.y + area.height),
                       false);
     for (Canvas* canvas : UiRaycaster::canvasesInDrawOrder(engine.world())) {
         for (SceneObject* object : UiRaycaster::drawList(*canvas)) {
             drawObject(list, *object, scaler, gpu, stats);
+            if (layered.empty()) {
+                continue;
+            }
+            auto it = layered.find(object);
+            if (it == layered.end()) {
+                continue;
+            }
+            for (std::size_t i : it->second) {
+                if (pending[i]) {
+                    drawGuiItem(list, items[i], gpu);
+                    pending[i] = 0;
+                    ++stats.uiElements;
+                }
+            }
         }
     }
     list.PopClipRect();
-    drawGuiItems(list, engine, stats);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!pending[i]) {
+            continue;
+        }
+        // An object of a canvas that is not drawn (switched off) hides its items too.
+        const SceneObject* layer = items[i].layer.get();
+        if (layer != nullptr && layer->getComponentInParent<Canvas>() != nullptr) {
+            continue;
+        }
+        drawGuiItem(list, items[i], gpu);
+        ++stats.uiElements;
+    }
 
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();

@@ -18,12 +18,15 @@ class GpuResources;
 class Image;
 class SceneObject;
 class Text;
+struct GuiItem;
 struct GuiRect;
 struct UiRect;
 
 /// Draws the interface over the 3D view through Dear ImGui's draw lists: every canvas in sort
 /// order (images with their fill, texts in DejaVu Sans, buttons' pressed and non-interactable
 /// looks), clipped to the letter-boxed canvas area, then the immediate-mode pass's items on top.
+/// Items of the pass that name an interface object as their layer are drawn right after that
+/// object instead, in its canvas's stacking.
 /// Places come from the interface's own CanvasScaler, the same mapping its hit test uses.
 class UiRenderer {
 public:
@@ -54,7 +57,8 @@ private:
                    GpuResources& gpu);
     void drawText(ImDrawList& list, const Text& text, const GuiRect& rect, float scale,
                   glm::vec4 tint);
-    void drawGuiItems(ImDrawList& list, Engine& engine, RenderStats& stats);
+    void drawGuiItem(ImDrawList& list, const GuiItem& item, GpuResources& gpu);
+    void drawGuiImage(ImDrawList& list, const GuiItem& item, GpuResources& gpu);
     void drawTextBlock(ImDrawList& list, ImFont* font, float pixelSize, const std::string& text,
                        const GuiRect& rect, int alignment, glm::vec4 color, bool wrap);
 

@@ -1,5 +1,6 @@
 #include "platform/script/ScriptRunner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -92,8 +93,40 @@ bool splitMember(const std::string& word, const TypeDesc*& type, std::string& me
     return true;
 }
 
+// `*` in place of a path: the one active object that carries a `type`, survivors of earlier
+// scenes included. None or several is a broken line, not a failed expectation.
+bool onlyCarrier(Engine& e, const TypeDesc& type, Component*& out, std::string& error) {
+    std::vector<SceneObject*> carriers;
+    for (Component* c : e.world().findObjectsOfType(type)) {
+        SceneObject* o = &c->object();
+        if (std::find(carriers.begin(), carriers.end(), o) == carriers.end()) {
+            carriers.push_back(o);
+        }
+    }
+    if (carriers.size() == 1) {
+        out = carriers[0]->getComponent(type);
+        return true;
+    }
+    if (carriers.empty()) {
+        error =
+            "* stands for the one active object carrying " + type.name() + ", and there is none";
+        return false;
+    }
+    std::string names;
+    for (std::size_t i = 0; i < carriers.size() && i < 4; ++i) {
+        names += (i == 0 ? "" : ", ") + ("\"" + carriers[i]->path() + "\"");
+    }
+    error = "* stands for the one active object carrying " + type.name() + ", and there are " +
+            std::to_string(carriers.size()) + " (" + names + (carriers.size() > 4 ? ", ..." : "") +
+            "); name one by its path";
+    return false;
+}
+
 bool componentOf(Engine& e, const std::string& path, const TypeDesc& type, Component*& out,
                  std::string& error) {
+    if (path == "*") {
+        return onlyCarrier(e, type, out, error);
+    }
     SceneObject* o = findObject(e, path);
     if (o == nullptr) {
         error = "no object \"" + path + "\"";
@@ -365,10 +398,14 @@ void ScriptRunner::installBuiltins() {
             return false;
         }
         e.step();  // the load takes effect at the end of this frame
+        // A name may be an alias of the scene that came; an index is compared as text, since
+        // it can have more digits than any number holds.
         bool arrived =
             digits ? std::to_string(e.scenes().currentBuildIndex()) ==
                          target.substr(std::min(target.find_first_not_of('0'), target.size() - 1))
-                   : e.scenes().currentName() == target;
+                   : e.scenes().currentName() == target ||
+                         (e.scenes().currentBuildIndex() >= 0 &&
+                          e.scenes().buildIndexOf(target) == e.scenes().currentBuildIndex());
         if (!arrived) {
             error = "the scene did not load";
             for (const auto& l : Log::capturedSince(before)) {
@@ -597,6 +634,10 @@ void ScriptRunner::installBuiltins() {
         Component* c = nullptr;
         std::string missing;
         if (!componentOf(e, a[0], *type, c, missing)) {
+            if (a[0] == "*") {
+                error = missing;
+                return false;
+            }
             verdict = {false, missing};
             return true;
         }
@@ -655,7 +696,9 @@ void ScriptRunner::installBuiltins() {
         bool digits = !a[0].empty() && a[0].find_first_not_of("0123456789") == std::string::npos;
         std::string current =
             digits ? std::to_string(e.scenes().currentBuildIndex()) : e.scenes().currentName();
-        verdict = {current == a[0], "scene " + (current.empty() ? "(none)" : current)};
+        const bool alias = !digits && e.scenes().currentBuildIndex() >= 0 &&
+                           e.scenes().buildIndexOf(a[0]) == e.scenes().currentBuildIndex();
+        verdict = {current == a[0] || alias, "scene " + (current.empty() ? "(none)" : current)};
         return true;
     });
     addExpectation("log", [this](const auto& a, Verdict& verdict, std::string& error) {

@@ -243,8 +243,10 @@ bool UiModule::press(std::string_view path, std::string& error) {
     glm::vec2 screen = s.canvasToScreen(centre);
     if (!guiStale_) {
         if (const GuiItem* item = gui_.buttonAt(s.screenToGui(screen))) {
-            error = shown + "its centre " + shownPoint(centre) +
-                    " is covered by the immediate-mode button \"" + item->label + "\"";
+            error = shown + "its centre " + shownPoint(centre) + " is covered by " +
+                    (item->kind == GuiItemKind::Blocker
+                         ? "the " + item->label
+                         : "the immediate-mode button \"" + item->label + "\"");
             return false;
         }
     }

@@ -128,18 +128,28 @@ void SdlInput::controllerButton(Input& input, std::uint8_t button, bool down) {
 }
 
 void SdlInput::controllerAxis(Input& input, std::uint8_t axis, std::int16_t value) {
-    if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY) {
+    const bool left = axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY;
+    const bool right = axis == SDL_CONTROLLER_AXIS_RIGHTX || axis == SDL_CONTROLLER_AXIS_RIGHTY;
+    if (!left && !right) {
         return;
     }
-    // SDL's stick y grows downward.
-    const bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
+    // SDL's stick y grows downward; Input's grows upward. -32768 reaches a hair past -1, which
+    // Input clamps.
+    const bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_RIGHTX;
+    const float amount = static_cast<float>(value) / 32767.0f;
+    glm::vec2& stick = sticks_[left ? 0 : 1];
+    (horizontal ? stick.x : stick.y) = horizontal ? amount : -amount;
+    input.queueGamepadStick(left ? GamepadStick::Left : GamepadStick::Right, stick);
+    if (!left) {
+        return;
+    }
     const int negative = horizontal ? 0 : 2;  // left or up
     const Key keys[4] = {Key::Left, Key::Right, Key::Up, Key::Down};
     for (int side = 0; side < 2; ++side) {
         int slot = negative + side;
-        int amount = side == 0 ? -value : value;
+        int amountAlong = side == 0 ? -value : value;
         bool held = stick_[slot];
-        bool now = held ? amount > kStickRelease : amount > kStickPress;
+        bool now = held ? amountAlong > kStickRelease : amountAlong > kStickPress;
         if (now != held) {
             stick_[slot] = now;
             setKey(input, keys[slot], now);
@@ -251,6 +261,12 @@ void SdlInput::releaseAll(Input& input) {
     }
     for (bool& s : stick_) {
         s = false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (sticks_[i] != glm::vec2(0)) {
+            sticks_[i] = glm::vec2(0);
+            input.queueGamepadStick(i == 0 ? GamepadStick::Left : GamepadStick::Right, sticks_[i]);
+        }
     }
     for (const auto& [finger, id] : fingers_) {
         input.queueTouch(id, TouchPhase::Canceled, pointer_);

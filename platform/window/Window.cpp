@@ -133,10 +133,14 @@ std::string Window::glDescription() const {
     return std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
 }
 
-WindowEvents Window::pumpEvents(Input& input) {
+WindowEvents Window::pumpEvents(Input& input,
+                                const std::function<void(const SDL_Event&)>& observer) {
     WindowEvents out;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
+        if (observer) {
+            observer(e);
+        }
         switch (e.type) {
             case SDL_QUIT:
                 out.quit = true;
@@ -189,6 +193,9 @@ WindowEvents Window::pumpEvents(Input& input) {
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F12 && e.key.repeat == 0) {
                     out.screenshot = true;
+                }
+                if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) {
+                    out.saveReplay = true;
                 }
                 bridge_.handle(e, input);
                 break;

@@ -64,6 +64,12 @@ TEST(App, FlagsAndExitCodes) {
         // Window play with no display anywhere: one line, before anything starts.
         {"--scene plain " + fixtureArgs(data), 2, "no display to show the game on"},
         {"--export-progress a.json --import-progress b.json", 2, "go one at a time"},
+        // Watching a replay is window play too.
+        {"--replay x.mpreplay " + fixtureArgs(data), 2, "no display to show the game on"},
+        // The progress commands touch the store alone; a run or a report beside them is refused.
+        {"--export-progress a.json --scene plain", 2, "only move the progress"},
+        {"--import-progress a.json --replay x.mpreplay", 2, "only move the progress"},
+        {"--report r.html --export-progress a.json", 2, "only move the progress"},
     };
     for (const Case& c : cases) {
         Outcome r = game(c.args);

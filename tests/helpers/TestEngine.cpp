@@ -11,7 +11,7 @@
 #include "platform/Platform.h"
 
 #include "helpers/Recorder.h"
-#include "services/GameTypes.h"
+#include "app/GameTypes.h"
 
 namespace test {
 

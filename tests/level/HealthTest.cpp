@@ -1,8 +1,10 @@
 // Health, death and the obstacles' contact damage on the real level scene.
 #include "level/LevelFixture.h"
 #include "level/PlayerHealth.h"
-#include "platform/core/Contact.h"
 #include "platform/packages/MinimapMarker.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
 #include "world/ShootingAI.h"
 
 using game::GameSetup;
@@ -94,15 +96,25 @@ TEST_F(LevelFixture, BarFillIsHealthOverAHundredWhateverTheMaximum) {
 TEST_F(LevelFixture, FourObstacleHitsKillAFullHealthRider) {
     startLevel(2);
     play();
+    // The obstacle and the rider's body as the world will give them. The rider runs into the
+    // barrier with a part of its vehicle (a child's collider); the hit counts because the
+    // rider's root owns the body.
+    find("Barrier")->addComponent<platform::BoxCollider>();
+    auto& body = find("Player")->addComponent<platform::Rigidbody>();
+    body.useGravity = false;
+    find("Player/Main")->addComponent<platform::BoxCollider>().size = {0.8f, 0.8f, 1.6f};
     auto* barrier = find("Barrier")->getComponent<game::PlayerHealth>();
-    platform::Contact hitByRider;
-    hitByRider.other = find("Player");
-    platform::Contact hitByCar;
+    platform::Collision hitByCar;
     hitByCar.other = find("GangsterCar1");
-    barrier->onContactBegin(hitByCar);
+    barrier->onCollisionEnter(hitByCar);
     EXPECT_FLOAT_EQ(health("Player").currentHealth, 100) << "only the rider is hurt";
     for (int i = 0; i < 4; ++i) {
-        barrier->onContactBegin(hitByRider);
+        body.setPosition({3.2f, 0.55f, 27});
+        body.velocity = {0, 0, 10};
+        const float before = health("Player").currentHealth;
+        ASSERT_TRUE(e.until([&] { return health("Player").currentHealth < before; }, 1.0))
+            << "hit " << i + 1 << " never landed";
+        EXPECT_FLOAT_EQ(health("Player").currentHealth, before - 25) << "one hit, one loss";
     }
     EXPECT_FLOAT_EQ(health("Player").currentHealth, 0);
     e->step();
@@ -123,4 +135,33 @@ TEST_F(LevelFixture, AnEnemyMissingItsGunnerOrMarkerStillCountsWhenItDies) {
     EXPECT_EQ(game::GamePlay::targetCount, 1) << "the level stays winnable";
     EXPECT_TRUE(e.logged("enemy \"GangsterCar3\" has no ShootingAI"));
     EXPECT_TRUE(e.logged("enemy \"GangsterCar3\" has no minimap marker"));
+}
+
+TEST_F(LevelFixture, AWreckIsPushedForwardOneMetreASecond) {
+    startLevel(2);
+    play();
+    // A wreck with bodies (the level's own wrecks have none yet), one of them on a child.
+    auto root = std::make_unique<platform::SceneObject>("TestWreck");
+    root->addComponent<platform::Rigidbody>().useGravity = false;
+    root->addComponent<platform::BoxCollider>();
+    auto& part = root->addChild(std::make_unique<platform::SceneObject>("Wheel"));
+    part.node().setLocalPosition({0, 0, 3});
+    part.addComponent<platform::Rigidbody>().useGravity = false;
+    part.addComponent<platform::BoxCollider>();
+    part.setActive(false);
+    health("GangsterCar1").wreckedPrefab =
+        platform::TemplateRef(std::make_shared<platform::Template>("TestWreck", std::move(root)));
+    platform::SceneObject* car = find("GangsterCar1");
+    car->node().setRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    damage("GangsterCar1", 100);
+    e->step();
+    platform::SceneObject* wreck = health("GangsterCar1").wreckedBikeInstance.get();
+    ASSERT_NE(wreck, nullptr);
+    for (auto* body : wreck->getComponentsInChildren<platform::Rigidbody>(true)) {
+        EXPECT_NEAR(body->velocity.x, 1, 1e-5f) << body->object().name() << ": along the car";
+        EXPECT_NEAR(body->velocity.z, 0, 1e-5f);
+    }
+    const float x = wreck->node().position().x;
+    e->runFor(1);
+    EXPECT_NEAR(wreck->node().position().x, x + 1, 0.05f);
 }

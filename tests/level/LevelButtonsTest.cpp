@@ -29,7 +29,7 @@ TEST_F(LevelFixture, NextLevelAdvancesTheSelectionAcrossMissions) {
         EXPECT_EQ(LevelSelection::LevelSelect, c.wantLevel) << "from level " << c.level;
         EXPECT_EQ(MissionSelection::MissionSelect, c.wantMission) << "from level " << c.level;
         EXPECT_FALSE(GameSetup::Nos_once);
-        EXPECT_TRUE(e.logged("\"AnimationScene\"")) << "next goes through the cut-scene";
+        EXPECT_EQ(e->scenes().currentName(), "AnimationScene") << "next goes through the cut-scene";
     }
 }
 
@@ -43,11 +43,10 @@ TEST_F(LevelFixture, RestartCountsLevelOneTriesAndLeavesFiveSecondsLater) {
         EXPECT_TRUE(active("Canvas/Loading"));
         EXPECT_EQ(e->time().timeScale(), 1.0f) << "a restart from the pause panel still runs";
         EXPECT_EQ(pref("Level1Check"), level == 1 ? 5 : 4) << "level " << level;
-        std::size_t before = platform::Log::capturedTotal();
         e->runFor(4.8);
-        EXPECT_FALSE(platform::Log::contains("\"AnimationScene\"", before));
-        e->runFor(0.3);
-        EXPECT_TRUE(platform::Log::contains("\"AnimationScene\"", before));
+        EXPECT_EQ(e->scenes().currentName(), "level1");
+        EXPECT_TRUE(e.until([&] { return e->scenes().currentName() == "AnimationScene"; }, 0.3))
+            << "the cut-scene comes five seconds after the press";
     }
     EXPECT_NE(std::find(platform::Log::consoleCaptured().begin(),
                         platform::Log::consoleCaptured().end(), "Level 1 is restarted 5 times"),
@@ -59,10 +58,12 @@ TEST_F(LevelFixture, MainMenuAndChangeSceneAskForThoseBuildIndices) {
     play();
     press("Canvas/PauseButton");
     press("Canvas/Pause/MainMenu");
-    EXPECT_TRUE(e.logged("no scene at build index 1")) << "the menus are not in this build yet";
-    setup().ChangeScene(0);
+    EXPECT_EQ(e->scenes().currentBuildIndex(), 1);
+    EXPECT_EQ(e->scenes().currentName(), "main");
+    startLevel(2);
+    setup().ChangeScene(3);
     e->step();
-    EXPECT_EQ(e->scenes().currentName(), "level1") << "build index 0 is the level scene here";
+    EXPECT_EQ(e->scenes().currentName(), "MissionSelection");
 }
 
 TEST_F(LevelFixture, CoinAndHealthButtonsHaveNoBounds) {

@@ -42,10 +42,28 @@ protected:
         }
     }
 
+    /// A full-screen ad covers the level, and takes every press, until it closes; the player
+    /// waits it out (game time stands still meanwhile).
+    void waitOutAds() {
+        bool waited = false;
+        for (int i = 0; i < 60 * 60; ++i) {
+            platform::AdService* ads = platform::AdService::find();
+            if (ads == nullptr || (!ads->interstitialShowing() && !ads->rewardedShowing())) {
+                break;
+            }
+            e->step();
+            waited = true;
+        }
+        if (waited) {
+            e->step();  // the interface is drawn once without it
+        }
+    }
+
     void press(const std::string& path) {
         std::string error;
         auto* ui = e->module<platform::UiModule>();
         ASSERT_NE(ui, nullptr);
+        waitOutAds();
         ASSERT_TRUE(ui->press(path, error)) << error;
         e->step();
         e->step();

@@ -50,8 +50,9 @@ TEST(LevelScreenshot, BriefingPanelTextAndStreetAreWhereTheyBelong) {
     test::TempDir data;
     std::string shot = (data.path() / "level1.png").string();
     std::string cmd = "SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=dummy " +
-                      std::string(MP_GAME_BINARY) + " --size 1280x720 --frames 5 --screenshot " +
-                      shot + " --data-dir " + data.path().string() + " > " +
+                      std::string(MP_GAME_BINARY) +
+                      " --scene level1 --size 1280x720 --frames 5 --screenshot " + shot +
+                      " --data-dir " + data.path().string() + " > " +
                       (data.path() / "out.txt").string() + " 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game could not draw a frame";

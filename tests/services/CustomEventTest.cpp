@@ -39,8 +39,9 @@ std::vector<NameCase> nameCases() {
     return {
         {"40 letters and underscores", std::string(20, 'a') + std::string(20, '_'), ""},
         {"41 letters", std::string(41, 'a'), kTooLong},
-        {"40 UTF-16 units, one character outside the basic plane",
-         std::string(38, 'a') + kOutsideBmp, ""},
+        {"a letter outside the basic plane is two surrogate units, neither a letter",
+         std::string(38, 'a') + kOutsideBmp, kSpecial},
+        {"a surrogate pair alone", kOutsideBmp, kSpecial},
         {"40 characters but 41 UTF-16 units", std::string(39, 'a') + kOutsideBmp, kTooLong},
         {"too long is reported before a space", std::string(40, 'a') + " ", kTooLong},
         {"a space", "Level Start", kSpecial},

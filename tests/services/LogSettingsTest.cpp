@@ -151,15 +151,23 @@ TEST_F(LogSettingsTest, DeleteLeavesAFolderInThePlaceOfTheFileAlone) {
     EXPECT_EQ(e.linesWith("EVENTLOG: cannot delete").size(), 1u);
 }
 
-TEST_F(LogSettingsTest, ALaterCopyRemovesItselfAndKeepsTheFirstSwitch) {
+TEST_F(LogSettingsTest, ALaterCopyRemovesItselfButItsOwnSwitchIsTaken) {
     e.load("services_logsettings");
     auto* first = LogSettings::Instance();
     e.load("services_logsettings_off");
     e->step();
-    EXPECT_TRUE(game::Logger::IsActivated) << "the copy's own switch is not taken";
+    EXPECT_FALSE(game::Logger::IsActivated) << "the copy sets the switch before it goes";
     EXPECT_EQ(e->world().findObjectsOfType<LogSettings>(true).size(), 1u);
     EXPECT_EQ(LogSettings::Instance(), first);
-    EXPECT_EQ(guiButtons().size(), 2u);
+    EXPECT_EQ(guiButtons().size(), 2u) << "the buttons are the first copy's";
+    CustomEvent("MainMenu_Screen_Opened");
+    EXPECT_EQ(e.eventLogText(), "");
+
+    // And back on with the next scene's copy.
+    e.load("services_logsettings");
+    EXPECT_TRUE(game::Logger::IsActivated);
+    CustomEvent("MainMenu_Screen_Opened");
+    EXPECT_EQ(e.eventLogLines().size(), 1u);
 }
 
 }  // namespace

@@ -37,11 +37,11 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <string>
 #include <vector>
 
+#include "app/GameTypes.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/script/ScriptRunner.h"
-#include "services/GameTypes.h"
 
 namespace {
 

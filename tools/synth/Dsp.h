@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace synth {
 
@@ -200,6 +202,13 @@ private:
     double ic2eq_ = 0.0;
 };
 
+/// One resonant band of a filter bank: an exhaust's pipe modes, a vowel's formants.
+struct Resonance {
+    double hz;
+    double q;
+    double level;
+};
+
 /// One-pole low-pass; cheap softening for feedback paths.
 class OnePole {
 public:
@@ -211,6 +220,57 @@ public:
 
 private:
     double y_ = 0.0;
+};
+
+/// A small plate-like reverb: parallel damped combs into series all-passes, the classic recipe.
+/// Delay lengths are fixed in samples (at 44.1 kHz), so the same input always gives the same
+/// tail. `size` (0..1) sets how long the tail rings, `damping` (0..1) how fast its top dies.
+class Reverb {
+public:
+    Reverb(double size, double damping)
+        : feedback_(0.7 + 0.28 * std::clamp(size, 0.0, 1.0)),
+          damping_(std::clamp(damping, 0.0, 0.95)) {
+        constexpr std::size_t kCombs[] = {1116, 1188, 1277, 1356, 1422, 1491};
+        constexpr std::size_t kAllPasses[] = {556, 441, 341};
+        for (std::size_t i = 0; i < std::size(kCombs); ++i) {
+            combs_[i].line.assign(kCombs[i], 0.0);
+        }
+        for (std::size_t i = 0; i < std::size(kAllPasses); ++i) {
+            allPasses_[i].line.assign(kAllPasses[i], 0.0);
+        }
+    }
+
+    /// The wet signal for input `x`.
+    double process(double x) {
+        double sum = 0.0;
+        for (Line& c : combs_) {
+            double out = c.line[c.at];
+            c.store = out * (1.0 - damping_) + c.store * damping_;
+            c.line[c.at] = x + c.store * feedback_;
+            c.at = (c.at + 1) % c.line.size();
+            sum += out;
+        }
+        double y = sum / 6.0;
+        for (Line& a : allPasses_) {
+            double delayed = a.line[a.at];
+            a.line[a.at] = y + 0.5 * delayed;
+            a.at = (a.at + 1) % a.line.size();
+            y = delayed - 0.5 * y;
+        }
+        return y;
+    }
+
+private:
+    struct Line {
+        std::vector<double> line;
+        std::size_t at = 0;
+        double store = 0.0;
+    };
+
+    double feedback_;
+    double damping_;
+    Line combs_[6];
+    Line allPasses_[3];
 };
 
 }  // namespace synth

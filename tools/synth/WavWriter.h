@@ -24,7 +24,10 @@ inline void putU32(std::vector<char>& out, uint32_t v) {
 }
 
 inline void putTag(std::vector<char>& out, const char (&tag)[5]) {
-    out.insert(out.end(), tag, tag + 4);
+    // One byte at a time: GCC 12 takes a range insert right after reserve() for an overflow.
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(tag[i]);
+    }
 }
 
 }  // namespace detail

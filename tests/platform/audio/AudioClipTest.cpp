@@ -2,8 +2,12 @@
 // turn into.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "helpers/TestEngine.h"
 #include "platform/audio/AudioClip.h"
@@ -53,11 +57,24 @@ TEST(AudioClip, DecodesMonoWavToStereoAtTheMixRateOnceForTheWholeProcess) {
 }
 
 TEST(AudioClip, TheGamesOwnClipsAllLoad) {
-    AudioClip::setFolder(std::filesystem::path(MP_SOURCE_DIR) / "content" / "audio");
-    for (const char* name : {"levelComplete", "levelFailed", "gamePlay", "button"}) {
+    const std::filesystem::path folder = std::filesystem::path(MP_SOURCE_DIR) / "content" / "audio";
+    AudioClip::setFolder(folder);
+    // Every clip in the folder, so a new one that the loader cannot read fails here and not
+    // in a level.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".wav") {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    for (const char* name : {"levelComplete", "levelFailed", "gamePlay", "button", "typeTick"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    for (const std::string& name : names) {
         AudioClip clip = AudioClip::load(name);
         EXPECT_TRUE(clip) << name;
-        EXPECT_GT(clip.length(), 0.05) << name;
+        EXPECT_GT(clip.length(), 0.015) << name;  // the typing tick is the shortest, about 0.02 s
     }
     AudioClip::setFolder({});
 }

@@ -200,3 +200,53 @@ TEST(AudioMixer, TheSumIsSoftLimitedBelowFullScale) {
     EXPECT_GT(out.left(10), 0.95f);
     EXPECT_GE(out.right(10), -1.0f);
 }
+
+TEST(AudioMixer, PitchReadsTheClipFasterOrSlowerWithInterpolationAcrossALoopSeam) {
+    // Frames valued by their index, so every output names the point of the clip it came from.
+    AudioClip ramp = makeClip(
+        8, [](std::size_t i) { return 0.1f * i; }, [](std::size_t i) { return -0.1f * i; });
+    auto pitched = [](float pitch) {
+        MixCommand c{Kind::Start, 1, nullptr, 1.0f, false};
+        c.pitch = pitch;
+        return c;
+    };
+
+    // An octave up: every other frame, and done in half the time.
+    AudioMixer up;
+    MixCommand c = pitched(2.0f);
+    c.clip = ramp.samples();
+    up.apply(c);
+    Buffer out = mix(up, 6);
+    for (std::size_t i = 0; i < 4; ++i) {
+        ASSERT_FLOAT_EQ(out.left(i), 0.2f * i) << "frame " << i;
+    }
+    EXPECT_FLOAT_EQ(out.left(4), 0.0f);
+    EXPECT_EQ(out.ended, std::vector<VoiceId>{1});
+
+    // An octave down on a loop: the halfway points, and from the last frame back towards frame 0
+    // rather than into silence or past the end.
+    AudioMixer down;
+    c = pitched(0.5f);
+    c.clip = ramp.samples();
+    c.loop = true;
+    down.apply(c);
+    out = mix(down, 20);
+    for (std::size_t i = 0; i < 20; ++i) {
+        std::size_t at = (i / 2) % 8;
+        float expected = i % 2 == 0 ? 0.1f * at : (at == 7 ? 0.35f : 0.1f * at + 0.05f);
+        ASSERT_FLOAT_EQ(out.left(i), expected) << "frame " << i;
+        ASSERT_FLOAT_EQ(out.right(i), -expected) << "frame " << i;
+    }
+    EXPECT_TRUE(out.ended.empty());
+
+    // A change mid-play carries on from where the read point is; NaN plays as recorded and a
+    // wild rate is held to the bound.
+    c = pitched(0);
+    c.kind = Kind::SetPitch;
+    c.pitch = 1.0f;
+    down.apply(c);
+    EXPECT_FLOAT_EQ(mix(down, 1).left(0), 0.2f);
+    EXPECT_FLOAT_EQ(AudioMixer::clampPitch(NAN), 1.0f);
+    EXPECT_FLOAT_EQ(AudioMixer::clampPitch(100.0f), AudioMixer::kMaxPitch);
+    EXPECT_FLOAT_EQ(AudioMixer::clampPitch(-1.0f), AudioMixer::kMinPitch);
+}

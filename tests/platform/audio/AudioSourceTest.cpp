@@ -8,6 +8,7 @@
 #include "platform/audio/AudioModule.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioTypes.h"
+#include "platform/core/TypeRegistry.h"
 
 using platform::AudioClip;
 using platform::AudioModule;
@@ -133,4 +134,26 @@ TEST(AudioSource, DisablingOrDestroyingASourceSilencesItAndReenablingPlaysOnAwak
     s.e->step();
     EXPECT_EQ(s.audio->liveVoices(), 0u);
     s.e->step();  // the source is gone from the module's list: nothing dangles
+}
+
+TEST(AudioSource, PitchSetsHowFastItsVoicesRunAndAChangeReachesVoicesAlreadyPlaying) {
+    SoundEngine s;
+    s.e.load("audio_source");
+    AudioSource& sfx = s.source("Sfx");
+    AudioClip tick = AudioClip::load("tick");  // 0.1 s
+    ASSERT_TRUE(platform::TypeRegistry::instance().find("AudioSource")->findField("pitch"));
+
+    sfx.pitch = 2;
+    sfx.playOneShot(tick);
+    s.e->runFor(0.07);
+    EXPECT_FALSE(sfx.isPlaying()) << "an octave up, the tick lasts 0.05 s";
+
+    sfx.pitch = 1;
+    sfx.playOneShot(tick);
+    s.e->step();
+    sfx.pitch = 0.5f;  // slowed while it plays: now it lasts about 0.2 s
+    s.e->runFor(0.14);
+    EXPECT_TRUE(sfx.isPlaying());
+    s.e->runFor(0.1);
+    EXPECT_FALSE(sfx.isPlaying());
 }

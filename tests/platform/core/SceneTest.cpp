@@ -2,6 +2,8 @@
 // on the fixture scenes in tests/scenes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "helpers/Recorder.h"
@@ -83,10 +85,17 @@ TEST(Scenes, HeldBackAsyncLoadNeverReportsDoneAndActivatesOnceAllowed) {
 }
 
 TEST(Scenes, RefusedLoadsLeaveTheRunningSceneAsItWas) {
-    test::TestEngine e;
+    // A listed scene whose file went missing after the start-up check.
+    test::TempDir content;
+    std::filesystem::create_directories(content.path() / "scenes");
+    std::filesystem::copy_file(std::filesystem::path(MP_TEST_SCENES) / "lifecycle.json",
+                               content.path() / "scenes" / "lifecycle.json");
+    std::ofstream(content.path() / "registry.json")
+        << R"({"scenes": ["lifecycle", {"name": "missing", "file": "does-not-exist.json"}]})";
+    test::TestEngine e(content.path());
     e.load("lifecycle");
     e->scenes().loadScene(std::string_view("no-such-scene"));
-    e->scenes().loadScene(3);  // "missing": listed, but its file does not exist
+    e->scenes().loadScene(1);  // "missing": listed, but its file does not exist
     e->step();
     EXPECT_EQ(e->scenes().currentName(), "lifecycle");
     EXPECT_NE(e->world().findPath("A"), nullptr);

@@ -9,7 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/RenderModule.h"
 #include "platform/window/WindowRunner.h"
-#include "services/GameTypes.h"
+#include "app/GameTypes.h"
 
 namespace test {
 

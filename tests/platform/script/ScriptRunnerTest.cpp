@@ -130,3 +130,31 @@ TEST(ScriptRunner, AFrameBudgetStopsALongScriptAndEchoPrintsAtOnce) {
     out.str("");
     EXPECT_EQ(runner.runText("frames 120\n", "t.txt"), 0) << out.str();
 }
+
+TEST(ScriptRunner, AStarStandsForTheOneActiveObjectWithThatComponent) {
+    test::TestEngine e;
+    e.load("lifecycle");
+    e->world().findPath("A/Child")->addComponent<test::DamageTaker>();
+    Result ok = run(e,
+                    "call * DamageTaker.ApplyDamage 5\n"
+                    "expect field * DamageTaker.taken == 5\n"
+                    "set * DamageTaker.taken 2\n"
+                    "expect field A/Child DamageTaker.taken == 2\n");
+    EXPECT_EQ(ok.code, 0) << ok.output;
+
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{"call * Recorder.Say hi",
+               "* stands for the one active object carrying Recorder, and there are 2 (\"A\", "
+               "\"A/Child\"); name one by its path"},
+          Case{"expect field * Recorder.label == R", "and there are 2"},
+          Case{"set * Recorder.label x", "and there are 2"},
+          Case{"call * AdService.SkipCurrentAd", "carrying AdService, and there is none"}}) {
+        Result r = run(e, std::string(c.line) + "\n");
+        EXPECT_EQ(r.code, 2) << c.line << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+}

@@ -220,7 +220,7 @@ TEST(SdlInput, StickHoldsArrowsWithSomeSlack) {
         {SDL_CONTROLLER_AXIS_LEFTX, 5000, false, false, false},
         {SDL_CONTROLLER_AXIS_LEFTX, -30000, false, true, false},
         {SDL_CONTROLLER_AXIS_LEFTY, 25000, false, true, true},   // SDL's y grows downward
-        {SDL_CONTROLLER_AXIS_RIGHTX, 30000, false, true, true},  // other sticks do nothing
+        {SDL_CONTROLLER_AXIS_RIGHTX, 30000, false, true, true},  // the right one holds no key
     };
     for (const auto& s : steps) {
         bridge.handle(padAxis(s.axis, s.value), in);
@@ -230,6 +230,25 @@ TEST(SdlInput, StickHoldsArrowsWithSomeSlack) {
         EXPECT_EQ(in.getKey(Key::Down), s.down) << s.value;
         EXPECT_FALSE(in.getKey(Key::Up)) << s.value;
     }
+}
+
+TEST(SdlInput, BothSticksReachInputAsTheyStandYUp) {
+    Input in;
+    SdlInput bridge;
+    bridge.handle(padAxis(SDL_CONTROLLER_AXIS_LEFTX, 16384), in);
+    bridge.handle(padAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768), in);  // pushed away: SDL's up
+    bridge.handle(padAxis(SDL_CONTROLLER_AXIS_RIGHTX, -32767), in);
+    bridge.handle(padAxis(SDL_CONTROLLER_AXIS_RIGHTY, 8192), in);
+    in.beginFrame();
+    using platform::GamepadStick;
+    EXPECT_NEAR(in.gamepadStick(GamepadStick::Left).x, 0.5f, 1e-4);
+    EXPECT_EQ(in.gamepadStick(GamepadStick::Left).y, 1) << "clamped, and up is positive";
+    EXPECT_EQ(in.gamepadStick(GamepadStick::Right).x, -1);
+    EXPECT_NEAR(in.gamepadStick(GamepadStick::Right).y, -0.25f, 1e-4);
+    bridge.releaseAll(in);
+    in.beginFrame();
+    EXPECT_EQ(in.gamepadStick(GamepadStick::Left), glm::vec2(0));
+    EXPECT_EQ(in.gamepadStick(GamepadStick::Right), glm::vec2(0));
 }
 
 TEST(SdlInput, LettingGoOfEverythingOnFocusLoss) {

@@ -1,0 +1,22 @@
+#include "app/GameTypes.h"
+
+#include <mutex>
+
+#include "level/LevelTypes.h"
+#include "menus/MenuTypes.h"
+#include "services/ServiceTypes.h"
+#include "world/WorldTypes.h"
+
+namespace game {
+
+void registerGameTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerServiceTypes();
+        registerLevelTypes();
+        registerMenuTypes();
+        registerWorldTypes();
+    });
+}
+
+}  // namespace game

@@ -1,0 +1,148 @@
+#include "menus/LinkSettings.h"
+
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/system/OpenAddress.h"
+
+namespace game {
+namespace {
+
+constexpr std::string_view kKeys[] = {LinkSettings::kGameStorePage,
+                                      LinkSettings::kDeveloperStorePage, LinkSettings::kSocialPage,
+                                      LinkSettings::kVideoChannel, LinkSettings::kPrivacyPolicy};
+
+std::string where(const std::string& text, std::size_t at) {
+    int line = 1, column = 1;
+    for (std::size_t k = 0; k < at && k < text.size(); ++k) {
+        if (text[k] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// Where the key `"key"` stands in the text, to point a message at it.
+std::string whereKey(const std::string& text, std::string_view key) {
+    std::size_t at = text.find("\"" + std::string(key) + "\"");
+    return where(text, at == std::string::npos ? 0 : at);
+}
+
+struct Cache {
+    std::filesystem::path folder;
+    std::unique_ptr<LinkSettings> settings;
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+}  // namespace
+
+LinkSettings LinkSettings::read(const std::filesystem::path& file, const std::string& shownFile) {
+    LinkSettings out;
+    auto problem = [&](std::string line) {
+        line = "MENU: " + line;
+        platform::Log::error(line);
+        out.problems_.push_back(std::move(line));
+    };
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        problem("cannot read " + shownFile + "; the outbound links do nothing");
+        return out;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    // In the order of the file, so the lines come in the order a reader meets them.
+    nlohmann::ordered_json doc;
+    try {
+        doc = nlohmann::ordered_json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        std::string what = e.what();
+        std::size_t colon = what.find(": ", what.find("parse error"));
+        problem(shownFile + ":" + where(text, e.byte > 0 ? e.byte - 1 : 0) + ": " +
+                (colon == std::string::npos ? what : what.substr(colon + 2)) +
+                "; the outbound links do nothing");
+        return out;
+    }
+    if (!doc.is_object()) {
+        problem(shownFile +
+                ": expects an object of link names and addresses; the outbound "
+                "links do nothing");
+        return out;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        bool known = false;
+        for (std::string_view k : kKeys) {
+            known = known || k == key;
+        }
+        if (!known) {
+            if (key != "comment") {
+                problem(shownFile + ":" + whereKey(text, key) + ": unknown link \"" + key +
+                        "\" (the links are gameStorePage, developerStorePage, socialPage, "
+                        "videoChannel and privacyPolicy)");
+            }
+            continue;
+        }
+        if (!value.is_string()) {
+            problem(shownFile + ":" + whereKey(text, key) + ": \"" + key +
+                    "\" expects an address in quotes; that link does nothing");
+            continue;
+        }
+        const std::string address = value.get<std::string>();
+        const std::string refusal = platform::addressRefusal(address);
+        if (!refusal.empty()) {
+            problem(shownFile + ":" + whereKey(text, key) + ": \"" + key +
+                    "\" cannot be opened: " + refusal + "; that link does nothing");
+            continue;
+        }
+        out.addresses_.emplace(key, address);
+    }
+    for (std::string_view k : kKeys) {
+        if (!doc.contains(k)) {
+            problem(shownFile + ": no \"" + std::string(k) + "\"; that link does nothing");
+        }
+    }
+    return out;
+}
+
+const LinkSettings& LinkSettings::current() {
+    Cache& c = cache();
+    platform::Engine* engine = platform::Engine::tryCurrent();
+    const std::filesystem::path folder =
+        engine != nullptr ? engine->contentDir() : std::filesystem::path();
+    if (!c.settings || c.folder != folder) {
+        c.folder = folder;
+        c.settings = std::make_unique<LinkSettings>(
+            read(folder / "settings" / "links.json", "content/settings/links.json"));
+    }
+    return *c.settings;
+}
+
+void LinkSettings::forget() {
+    cache().settings.reset();
+}
+
+std::string LinkSettings::address(std::string_view key) const {
+    auto it = addresses_.find(key);
+    return it == addresses_.end() ? std::string() : it->second;
+}
+
+bool LinkSettings::open(std::string_view key) const {
+    const std::string a = address(key);
+    if (a.empty()) {
+        return false;
+    }
+    return platform::openAddress(a);
+}
+
+}  // namespace game

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace platform {
+
+/// Registers the animation components (ClipAnimation, ParameterAnimation). Idempotent.
+void registerAnimationTypes();
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+#include "platform/core/JsonLocator.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace platform {
+
+std::pair<int, int> JsonLocator::lineColumn(const std::string& pointer) const {
+    std::vector<std::string> tokens = split(pointer);
+    std::size_t i = 0;
+    std::size_t at = 0;
+    if (!find(tokens, 0, i, at)) {
+        at = 0;
+    }
+    return lineColumnAt(t_, at);
+}
+
+std::string JsonLocator::where(const std::string& file, const std::string& pointer) const {
+    auto [line, column] = lineColumn(pointer);
+    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
+}
+
+std::pair<int, int> JsonLocator::lineColumnAt(const std::string& text, std::size_t offset) {
+    int line = 1, column = 1;
+    for (std::size_t k = 0; k < offset && k < text.size(); ++k) {
+        if (text[k] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+std::string JsonLocator::escapeToken(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') {
+            out += "~0";
+        } else if (c == '/') {
+            out += "~1";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> JsonLocator::split(const std::string& pointer) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < pointer.size()) {
+        std::size_t j = pointer.find('/', i + 1);
+        std::string tok =
+            pointer.substr(i + 1, j == std::string::npos ? std::string::npos : j - i - 1);
+        std::string unescaped;
+        for (std::size_t k = 0; k < tok.size(); ++k) {
+            if (tok[k] == '~' && k + 1 < tok.size()) {
+                unescaped.push_back(tok[k + 1] == '1' ? '/' : '~');
+                ++k;
+            } else {
+                unescaped.push_back(tok[k]);
+            }
+        }
+        out.push_back(unescaped);
+        if (j == std::string::npos) {
+            break;
+        }
+        i = j;
+    }
+    return out;
+}
+
+void JsonLocator::ws(std::size_t& i) const {
+    while (i < t_.size() && std::isspace(static_cast<unsigned char>(t_[i]))) {
+        ++i;
+    }
+}
+
+std::string JsonLocator::readString(std::size_t& i) const {
+    std::string s;
+    ++i;  // opening quote
+    while (i < t_.size() && t_[i] != '"') {
+        if (t_[i] == '\\' && i + 1 < t_.size()) {
+            s.push_back(t_[i + 1]);
+            i += 2;
+        } else {
+            s.push_back(t_[i++]);
+        }
+    }
+    ++i;  // closing quote
+    return s;
+}
+
+void JsonLocator::skip(std::size_t& i) const {
+    ws(i);
+    if (i >= t_.size()) {
+        return;
+    }
+    char c = t_[i];
+    if (c == '"') {
+        readString(i);
+    } else if (c == '{' || c == '[') {
+        int depth = 0;
+        while (i < t_.size()) {
+            char d = t_[i];
+            if (d == '"') {
+                readString(i);
+                continue;
+            }
+            if (d == '{' || d == '[') {
+                ++depth;
+            } else if (d == '}' || d == ']') {
+                if (--depth == 0) {
+                    ++i;
+                    return;
+                }
+            }
+            ++i;
+        }
+    } else {
+        while (i < t_.size() && t_[i] != ',' && t_[i] != '}' && t_[i] != ']' &&
+               !std::isspace(static_cast<unsigned char>(t_[i]))) {
+            ++i;
+        }
+    }
+}
+
+bool JsonLocator::find(const std::vector<std::string>& tokens, std::size_t depth, std::size_t& i,
+                       std::size_t& at) const {
+    ws(i);
+    if (depth == tokens.size()) {
+        at = i;
+        return true;
+    }
+    if (i >= t_.size()) {
+        return false;
+    }
+    if (t_[i] == '{') {
+        ++i;
+        while (true) {
+            ws(i);
+            if (i >= t_.size() || t_[i] == '}') {
+                return false;
+            }
+            std::size_t keyAt = i;
+            std::string key = readString(i);
+            ws(i);
+            ++i;  // ':'
+            if (key == tokens[depth]) {
+                if (depth + 1 == tokens.size()) {
+                    at = keyAt;
+                    return true;
+                }
+                return find(tokens, depth + 1, i, at);
+            }
+            skip(i);
+            ws(i);
+            if (i < t_.size() && t_[i] == ',') {
+                ++i;
+            }
+        }
+    }
+    if (t_[i] == '[') {
+        ++i;
+        std::size_t want = std::strtoul(tokens[depth].c_str(), nullptr, 10);
+        for (std::size_t k = 0;; ++k) {
+            ws(i);
+            if (i >= t_.size() || t_[i] == ']') {
+                return false;
+            }
+            if (k == want) {
+                return find(tokens, depth + 1, i, at);
+            }
+            skip(i);
+            ws(i);
+            if (i < t_.size() && t_[i] == ',') {
+                ++i;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace platform {
+
+/// Registers the navigation components (NavMeshSettings, NavMeshAgent). Idempotent.
+void registerNavTypes();
+
+}  // namespace platform

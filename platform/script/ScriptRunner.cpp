@@ -59,15 +59,8 @@ std::string forMessage(const std::string& word) {
     return Log::printable(word, Log::kMaxQuotedBytes);
 }
 
-// A count of seconds for wait and hold: a script plays at most this long in one command, so a
-// typo cannot make it run for ever.
-constexpr double kMaxCommandSeconds = 3600;
-// The same hour in frames of the standard 1/60 s step.
-constexpr double kMaxFrames = kMaxCommandSeconds * 60;
-
-bool parseSeconds(const std::string& word, double& seconds) {
-    return parseDouble(word, seconds) && seconds >= 0 && seconds <= kMaxCommandSeconds;
-}
+// The longest hour of play one command may ask for, in frames of the standard 1/60 s step.
+constexpr double kMaxFrames = ScriptRunner::kMaxCommandSeconds * 60;
 
 SceneObject* findObject(Engine& e, const std::string& path) {
     if (SceneObject* o = e.world().findPath(path)) {
@@ -210,6 +203,10 @@ bool ScriptRunner::tokenize(const std::string& line, std::vector<std::string>& w
         words.push_back(word);
     }
     return true;
+}
+
+bool ScriptRunner::parseSeconds(const std::string& word, double& seconds) {
+    return parseDouble(word, seconds) && seconds >= 0 && seconds <= kMaxCommandSeconds;
 }
 
 bool ScriptRunner::parseNumber(const std::string& word, float& out) {

@@ -51,6 +51,13 @@ public:
     /// numbers, as text otherwise (text only knows == and !=).
     /// Reads a whole word as a number.
     static bool parseNumber(const std::string& word, float& out);
+    /// A count of seconds for a command that plays on (wait, hold, joystick): a script plays at
+    /// most this long in one command, so a typo cannot make it run for ever.
+    static constexpr double kMaxCommandSeconds = 3600;
+    /// Reads a count of seconds from 0 to kMaxCommandSeconds.
+    static bool parseSeconds(const std::string& word, double& seconds);
+    /// Whether `frames` more frames fit the frame budget; false with `error` when they do not.
+    bool withinBudget(double frames, std::string& error) const;
     static bool compare(const std::string& seen, const std::string& op, const std::string& wanted,
                         bool& ok, std::string& error);
 
@@ -62,8 +69,6 @@ private:
     };
 
     bool execute(const Line& line, bool& expectationFailed);
-    // Whether `frames` more frames fit the frame budget; false with `error` when they do not.
-    bool withinBudget(double frames, std::string& error) const;
     void installBuiltins();
 
     Engine& engine_;

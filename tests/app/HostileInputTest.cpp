@@ -241,6 +241,11 @@ TEST(HostileInput, ScriptLinesWithAbsurdNumbersAreRefused) {
         {"pref K -2147483649", 2, "prefs hold whole numbers"},
         {"pref K inf", 2, "prefs hold whole numbers"},
         {"call * \xff\xfe 1", 2, "\\xFF\\xFE"},
+        // The joystick plays on like wait and hold, so it takes their hour at most.
+        {"joystick LeftJoyStick 0 0 inf", 2,
+         "joystick needs a number of seconds from 0 to 3600, got \"inf\""},
+        {"joystick LeftJoyStick 0 0 1e9", 2, "joystick needs a number of seconds from 0 to 3600"},
+        {"joystick LeftJoyStick 1e39 0 1", 2, "joystick needs x and y from -1 to 1"},
     };
     for (const Case& c : cases) {
         test::TempDir data;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -36,11 +37,12 @@ bool read(const json& j, ClipSettings& out, std::string& error) {
                 }
                 o.loop = v.get<bool>();
             } else if (key == "speed") {
-                if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
+                float speed = 0;
+                if (!JsonText::toFloat(v, speed) || speed < 0) {
                     error = which + "\"speed\" expects a number not below 0, got " + v.dump();
                     return false;
                 }
-                o.speed = v.get<float>();
+                o.speed = speed;
             } else if (key == "from" || key == "source") {
                 if (!v.is_string()) {
                     error = which + "\"" + key + "\" expects a name, got " + v.dump();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/JsonLocator.h"
+#include "platform/core/JsonText.h"
 
 namespace platform {
 namespace {
@@ -18,8 +19,10 @@ struct Fault {
     std::string message;
 };
 
+// A number a float holds: a finite double past a float's range would turn infinite.
 bool finiteNumber(const json& v) {
-    return v.is_number() && std::isfinite(v.get<double>());
+    float f = 0;
+    return JsonText::toFloat(v, f);
 }
 
 bool readInterpolation(const json& v, AnimationClip::Interpolation& out) {

@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -21,6 +19,7 @@
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 #include "platform/replay/ReplayRecorder.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
@@ -362,10 +361,13 @@ int runApp(int argc, char** argv) {
     platform::ReplayRecorder* recorder = nullptr;
     std::string scriptText;
     if (!flags.script.empty()) {
-        std::ifstream in(flags.script, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        scriptText = text.str();
+        // With the same size limit as every other small data file.
+        std::string why;
+        if (!platform::TextFile::read(flags.script, flags.script,
+                                      platform::TextFile::kMaxSmallBytes, scriptText, why)) {
+            std::cerr << "moto-pursuit: cannot read the script: " << why << "\n";
+            return 2;
+        }
     }
     if (!flags.record.empty() || !options.headless) {
         platform::ReplayRecorder::Options rec;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -94,9 +95,11 @@ public:
         return write(*static_cast<const ClipSettings*>(v)).dump();
     }
     bool fromText(void* v, std::string_view t, ValueContext&, std::string& e) const override {
-        json j = json::parse(t, nullptr, false);
-        if (j.is_discarded()) {
-            e = "expects clip options as JSON, got " + std::string(t);
+        json j;
+        std::string why;
+        if (!JsonText::parse("the value", t, j, why)) {
+            e = "expects clip options as JSON, got " + Log::printable(t, Log::kMaxQuotedBytes) +
+                " (" + why + ")";
             return false;
         }
         return read(j, *static_cast<ClipSettings*>(v), e);

@@ -259,6 +259,21 @@ TEST(HostileInput, ScriptLinesWithAbsurdNumbersAreRefused) {
     }
 }
 
+TEST(HostileInput, APlayScriptFarTooBigIsRefusedUnread) {
+    test::TempDir data;
+    const fs::path script = data.path() / "big.txt";
+    std::ofstream(script) << "wait 1\n";
+    fs::resize_file(script, 5u << 20);  // sparse: costs no disk
+    Outcome r = run("--script " + script.string() + " --content " + MP_TEST_SCENES +
+                    " --data-dir " + data.path().string());
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("cannot read the script: " + script.string() +
+                            ": it is 5 MB, more than the 4 MB such a file may hold"),
+              std::string::npos)
+        << r.output;
+    expectReadable(r.output, "a 5 MB script");
+}
+
 TEST(HostileInput, FloatFieldsAndArgumentsFromScriptsRefuseWhatIsNotAFiniteFloat) {
     for (const char* value : {"inf", "-inf", "nan", "1e39", "-3.5e38"}) {
         test::TempDir data;

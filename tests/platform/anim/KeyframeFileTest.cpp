@@ -58,6 +58,8 @@ TEST(KeyframeFile, EachFaultNamesItsLineAndColumn) {
         // Finite for a double, infinite for a float: refused like any other bad number.
         {"{\"clips\": {\"a\": {\"length\": 1e39, \"tracks\": []}}}",
          "animations/x.json:1:18: clip \"a\": \"length\" expects seconds"},
+        {"{\"clips\": {\"a\": {\"length\": 1e400}}}",
+         "animations/x.json:1:28: the number 1e400 is beyond the range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -12,6 +12,7 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/NoticeBoard.h"
 #include "platform/ui/UiRaycaster.h"
 
 namespace platform {
@@ -58,6 +59,9 @@ public:
     void clearClicks() { clicks_.clear(); }
     /// The immediate-mode pass as last run: its items are what the renderer draws.
     const Gui& lastGui() const { return gui_; }
+    /// The engine's notice on screen now ("Your progress was restored from ..."); empty when
+    /// none is. Notices are drawn on top of everything else of the pass.
+    const std::string& notice() const { return notices_.current(); }
 
 private:
     enum class Owner { Canvas, Gui };
@@ -94,6 +98,7 @@ private:
     bool guiStale_ = true;  // the last pass belongs to a scene that has gone
     Ref<Button> shownPressed_;
     Gui gui_;
+    NoticeBoard notices_;
     std::vector<UiClick> clicks_;
 };
 

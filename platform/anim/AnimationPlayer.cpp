@@ -92,7 +92,9 @@ AnimationPlayer::Loaded& AnimationPlayer::loaded() const {
     if (loaded_ && loaded_->source == source) {
         return *loaded_;
     }
-    loaded_.emplace();
+    // Assigned rather than emplaced: clang 16 cannot tell that a member struct with default
+    // member initialisers is default-constructible from inside the class that declares it.
+    loaded_ = Loaded{};
     Loaded& l = *loaded_;
     l.source = source;
     l.generation = ++loads_;

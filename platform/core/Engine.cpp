@@ -24,6 +24,9 @@ Engine::Engine(EngineOptions options)
         }
         std::string error;
         prefs_ = Prefs::open(options_.dataDir / "prefs.db", &error);
+        if (!prefs_->startupNotice().empty()) {
+            postNotice(prefs_->startupNotice());
+        }
     }
     if (!prefs_) {
         prefs_ = Prefs::openInMemory();
@@ -41,6 +44,8 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
     scenes_.joinAll();
     world_.clear();
+    // A clean exit leaves a last-known-good copy of the progress behind.
+    prefs_->backupOnExit();
     // Modules go in reverse order: later ones may stand on earlier ones.
     moduleList_.clear();
     moduleIndex_.clear();
@@ -110,6 +115,9 @@ void Engine::step(double realDelta) {
     for (EngineModule* m : moduleList_) {
         m->endFrame(*this);
     }
+    // A frame that changed the progress (a won level, a purchase) ends with a fresh copy of it,
+    // once for all of the frame's writes.
+    prefs_->backupIfChanged();
     // 7. Draw.
     if (!options_.headless) {
         for (EngineModule* m : moduleList_) {
@@ -169,6 +177,18 @@ std::shared_ptr<const Template> Engine::findTemplate(std::string_view name) {
         Log::error("SCENE: " + error);
     }
     return t;
+}
+
+void Engine::postNotice(std::string text) {
+    Log::info("NOTICE: " + text);
+    notices_.push_back(std::move(text));
+}
+
+std::vector<std::string> Engine::takeNewNotices() {
+    std::vector<std::string> fresh(notices_.begin() + static_cast<std::ptrdiff_t>(noticesTaken_),
+                                   notices_.end());
+    noticesTaken_ = notices_.size();
+    return fresh;
 }
 
 void Engine::addModule(std::unique_ptr<EngineModule> module) {

@@ -78,6 +78,14 @@ public:
     /// The template `name`, or nullptr with a log line.
     std::shared_ptr<const Template> findTemplate(std::string_view name);
 
+    /// A short message for the player ("Your progress was restored from ..."), shown by the
+    /// interface for a few seconds over whatever scene runs. Every notice of the run stays
+    /// listed in notices() for tests and play scripts.
+    void postNotice(std::string text);
+    const std::vector<std::string>& notices() const { return notices_; }
+    /// The notices posted since the last call, oldest first; the interface takes them.
+    std::vector<std::string> takeNewNotices();
+
     /// Asks the main loop to stop after this frame.
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -133,6 +141,8 @@ private:
     std::unordered_map<std::type_index, EngineModule*> moduleIndex_;
     mutable std::array<ModuleSlot, kModuleSlots> moduleCache_;
     bool quitRequested_ = false;
+    std::vector<std::string> notices_;
+    std::size_t noticesTaken_ = 0;
 };
 
 /// The running engine, for components.

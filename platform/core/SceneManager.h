@@ -110,6 +110,9 @@ public:
     /// does not match the entry's place in the list. Each entry is a name, or
     /// {"name", "file"?, "buildIndex"?, "aliases"?: [...]}.
     bool loadRegistry(const std::filesystem::path& file, std::string& error);
+    /// The same from the list's text; scene files are found under `folder`.
+    bool loadRegistryText(const std::string& shownFile, std::string_view text,
+                          const std::filesystem::path& folder, std::string& error);
     /// The error of the registry read when the engine started; empty when it was good.
     const std::string& registryError() const { return registryError_; }
     void setRegistryError(std::string error) { registryError_ = std::move(error); }

@@ -1,10 +1,12 @@
 #include "platform/physics/PhysicsLayers.h"
 
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_map>
+
+#include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 
 namespace platform {
 namespace {
@@ -151,26 +153,20 @@ std::string PhysicsLayers::nameList() const {
 
 bool PhysicsLayers::load(const std::filesystem::path& file, PhysicsLayers& out,
                          std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot read the physics layers file";
+    std::string text;
+    std::string why;
+    if (!TextFile::read(file, file.string(), TextFile::kMaxSmallBytes, text, why)) {
+        error = "cannot read the physics layers file: " + why;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(file.string(), text.str(), out, error);
+    return parse(file.string(), text, out, error);
 }
 
 bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, PhysicsLayers& out,
                           std::string& error) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        std::size_t colon = what.find(": ", what.find("parse error"));
-        error = fileName + ":" + ValuePositions::lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
-                ": " + (colon == std::string::npos ? what : what.substr(colon + 2));
+    // Never throws, and refuses deep nesting before the position scan below walks the text.
+    if (!JsonText::parse(fileName, text, doc, error)) {
         return false;
     }
     ValuePositions positions(text);
@@ -185,7 +181,7 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
         if (key != "layers" && key != "ignore" && key != "queriesSkip" &&
             key != "queriesHitTriggers" && key != "comment") {
             return fail("/" + key,
-                        "unknown key \"" + key +
+                        "unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
                             "\" (expected layers, ignore, queriesSkip, queriesHitTriggers, "
                             "comment)",
                         true);

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/CharacterController.h"
@@ -211,10 +210,8 @@ PhysicsModule::PhysicsModule(Engine& engine) : engine_(engine) {
         std::string text, error;
         std::string shownName =
             (engine.contentDir().filename() / "physics" / "layers.json").generic_string();
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        if (!in || !PhysicsLayers::parse(shownName, buffer.str(), table, error)) {
+        if (!TextFile::read(file, shownName, TextFile::kMaxSmallBytes, text, error) ||
+            !PhysicsLayers::parse(shownName, text, table, error)) {
             Log::error("PHYSICS: " + (error.empty() ? shownName + ": cannot be read" : error));
             table = PhysicsLayers();
             table.setPermissive(true);

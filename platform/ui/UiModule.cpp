@@ -274,6 +274,9 @@ void UiModule::gui(Engine& engine) {
     gui_.reset(in);
     guiStale_ = false;
     engine.world().runGui(gui_);
+    notices_.post(engine.takeNewNotices());
+    notices_.advance(engine.time().unscaledDeltaTime());
+    notices_.draw(gui_);
 }
 
 void UiModule::sceneUnloading(Engine&) {

@@ -13,6 +13,7 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/NoticeBoard.h"
 #include "platform/ui/UiRaycaster.h"
 
 namespace platform {
@@ -74,6 +75,9 @@ public:
     void clearClicks() { clicks_.clear(); }
     /// The immediate-mode pass as last run: its items are what the renderer draws.
     const Gui& lastGui() const { return gui_; }
+    /// The engine's notice on screen now ("Your progress was restored from ..."); empty when
+    /// none is. Notices are drawn on top of everything else of the pass.
+    const std::string& notice() const { return notices_.current(); }
 
     /// Whether a finger could press `control` (a Button or a PressBinding) now: shown, enabled,
     /// interactable, under an enabled canvas, and the topmost target at its centre, with no
@@ -129,6 +133,7 @@ private:
     bool guiStale_ = true;  // the last pass belongs to a scene that has gone
     Ref<Button> shownPressed_;
     Gui gui_;
+    NoticeBoard notices_;
     std::vector<UiClick> clicks_;
     std::vector<Ref<PressBinding>> pressControls_;  // in the order they were enabled
     std::vector<Ref<ControlKeys>> keyControls_;

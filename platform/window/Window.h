@@ -38,6 +38,10 @@ public:
         bool vsync = true;
     };
 
+    /// Whether the environment names a display (X11's DISPLAY or WAYLAND_DISPLAY), or names
+    /// SDL's video driver itself. Without one, open() goes straight to SDL's offscreen driver.
+    static bool displayExpected();
+
     /// Opens the window and makes its context current; nullptr with `error` (one line, SDL's
     /// reason included) when there is no video or no suitable GL.
     static std::unique_ptr<Window> open(const Settings& settings, std::string& error);

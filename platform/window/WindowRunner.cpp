@@ -87,6 +87,15 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         Log::error("WINDOW: the engine was made headless, so nothing would be drawn");
         return 2;
     }
+    if (options.requireDisplay && !Window::displayExpected()) {
+        // Without a display SDL would draw into memory at full speed: the game would run, but
+        // nobody could see it. Said before SDL starts, so none of its probing reaches the
+        // terminal.
+        Log::error(
+            "WINDOW: no display to show the game on (DISPLAY and WAYLAND_DISPLAY are not "
+            "set); run it in a desktop session, or use --headless");
+        return 2;
+    }
     Window::Settings settings;
     settings.size = options.size;
     settings.fullscreen = options.fullscreen;
@@ -104,9 +113,16 @@ int runWindow(Engine& engine, const WindowOptions& options) {
               " driver, GL " + window->glDescription() + (window->vsync() ? ", vsync" : ""));
     if (window->videoDriver() == "offscreen" && options.frames < 0 &&
         options.screenshotPath.empty()) {
+        if (options.requireDisplay) {
+            Log::error(
+                "WINDOW: no display to show the game on (SDL found none); run it in a "
+                "desktop session, or use --headless");
+            return 2;
+        }
         // Without a display SDL draws into memory: the game runs, but nobody can see it.
-        Log::warning("WINDOW: no display was found, so nothing is shown on screen; set DISPLAY "
-                     "(or run under a desktop session) to play");
+        Log::warning(
+            "WINDOW: no display was found, so nothing is shown on screen; set DISPLAY "
+            "(or run under a desktop session) to play");
     }
 
     if (engine.module<AudioModule>() == nullptr) {

@@ -22,6 +22,10 @@ struct WindowOptions {
     int frames = -1;
     /// The window's title; empty: "Moto Pursuit".
     std::string title;
+    /// Refuse to run (one line, exit code 2) when there is no display to show the window on,
+    /// instead of drawing into an invisible offscreen window: for play, where nobody would see
+    /// the game. Runs that only draw frames for a screenshot leave it off.
+    bool requireDisplay = false;
     /// The run's recording (the engine's first module), for the F11 key; none: F11 says so.
     ReplayRecorder* recorder = nullptr;
 };
@@ -40,7 +44,8 @@ constexpr double kSavedReplaySeconds = 120;
 /// been made with EngineOptions.headless = false, or nothing would be drawn.
 ///
 /// Returns 0 after a normal end; prints one error line and returns 2 when no window or GL
-/// context can be made, the engine is headless, or the screenshot cannot be written. The prefs
+/// context can be made, the engine is headless, the screenshot cannot be written, or the
+/// options require a display and there is none. The prefs
 /// are never touched here: every write is already durable when it returns.
 int runWindow(Engine& engine, const WindowOptions& options);
 

@@ -18,7 +18,10 @@ struct Outcome {
 
 // Runs the game binary with `args` (already quoted for the shell) and collects its output.
 Outcome game(const std::string& args) {
-    std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + MP_GAME_BINARY + " " + args + " 2>&1";
+    std::string cmd = std::string(
+                          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                          "SDL_AUDIODRIVER=dummy ") +
+                      MP_GAME_BINARY + " " + args + " 2>&1";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) {
@@ -57,6 +60,16 @@ TEST(App, FlagsAndExitCodes) {
         {"--headless --frames 2 --data-dir /proc/no-such-dir", 2, "cannot create the data folder"},
         {"--headless --frames 3 --scene plain " + fixtureArgs(data), 0, ""},
         {"--headless --frames 1 --scene nowhere " + fixtureArgs(data), 2, "no scene named"},
+        {"--script s.txt --screenshot shot.png", 2, "--screenshot cannot be used with --script"},
+        // Window play with no display anywhere: one line, before anything starts.
+        {"--scene plain " + fixtureArgs(data), 2, "no display to show the game on"},
+        {"--export-progress a.json --import-progress b.json", 2, "go one at a time"},
+        // Watching a replay is window play too.
+        {"--replay x.mpreplay " + fixtureArgs(data), 2, "no display to show the game on"},
+        // The progress commands touch the store alone; a run or a report beside them is refused.
+        {"--export-progress a.json --scene plain", 2, "only move the progress"},
+        {"--import-progress a.json --replay x.mpreplay", 2, "only move the progress"},
+        {"--report r.html --export-progress a.json", 2, "only move the progress"},
     };
     for (const Case& c : cases) {
         Outcome r = game(c.args);
@@ -83,4 +96,22 @@ TEST(App, ScriptExitCodes) {
     Outcome typo = script("typo.txt", "wiat 3\n");
     EXPECT_EQ(typo.code, 2);
     EXPECT_NE(typo.output.find("typo.txt:1: unknown command \"wiat\""), std::string::npos);
+}
+
+TEST(App, TheSoundLibrarysOwnMessagesStayOffThePlayersTerminal) {
+    test::TempDir data;
+    // The machine's own sound device, whatever it is (none in CI): only the game's line about it.
+    std::string cmd = std::string("env -u SDL_AUDIODRIVER -u DISPLAY -u WAYLAND_DISPLAY ") +
+                      MP_GAME_BINARY + " --frames 2 --scene plain " + fixtureArgs(data) + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    std::array<char, 4096> buf;
+    while (std::fgets(buf.data(), buf.size(), p)) {
+        output += buf.data();
+    }
+    int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
+    EXPECT_EQ(output.find("XDG_RUNTIME_DIR"), std::string::npos) << output;
 }

@@ -304,7 +304,11 @@ TEST(AircraftKill, DamageFromNoKnownShooterKillsWithNoKiller) {
     sky.rig->e->sendMessage(enemy, "ApplyDamage", 15.0f);
     EXPECT_EQ(hook.calls, 1);
     EXPECT_FALSE(hook.killerKnown);
-    sky.rig->e->sendMessage(enemy, "ApplyDamage", std::nanf(""));
+    // Not a number: the message itself is refused before it reaches the component, and a
+    // direct call is ignored by the component with its own line.
+    EXPECT_EQ(sky.rig->e->sendMessage(enemy, "ApplyDamage", std::nanf("")), 0);
+    EXPECT_TRUE(sky.rig->e.logged("MESSAGE: AircraftDamage.ApplyDamage on \"Enemies/EnemyPlane\""));
+    sky.rig->component<platform::AircraftDamage>("Enemies/EnemyPlane").ApplyDamage(std::nanf(""));
     EXPECT_TRUE(
         sky.rig->e.logged("PACKAGES: \"Enemies/EnemyPlane\": AircraftDamage: a damage "
                           "amount that is not a number was ignored"));

@@ -24,7 +24,6 @@ constexpr glm::vec2 kGas{360, 240};
 constexpr glm::vec2 kSteer{660, 240};
 constexpr glm::vec2 kCruise{960, 240};
 constexpr glm::vec2 kCamera{1260, 240};
-constexpr glm::vec2 kCovered{1560, 240};
 constexpr glm::vec2 kNothing{960, 800};
 
 class PressRig {

@@ -216,3 +216,36 @@ def line_intersection(p, u, q, v):
         return None
     s = cross(sub(q, p), v) / den
     return add(p, mul(u, s))
+
+
+def simplify(poly):
+    """The polygon without corners that lie on a straight edge."""
+    out = []
+    n = len(poly)
+    for i in range(n):
+        a, b, c = poly[i - 1], poly[i], poly[(i + 1) % n]
+        if abs(cross(unit(sub(b, a)), unit(sub(c, b)))) > 1e-6:
+            out.append(b)
+    return out
+
+
+def inset(poly, d):
+    """A convex polygon moved in by `d` on every edge (out for a negative `d`)."""
+    poly = simplify(poly)
+    lines = []
+    for a, b in edges(poly):
+        n = outward(a, b)
+        lines.append((sub(a, mul(n, d)), unit(sub(b, a))))
+    out = []
+    for i in range(len(lines)):
+        p, u = lines[i - 1]
+        q, v = lines[i]
+        out.append(line_intersection(p, u, q, v))
+    return out
+
+
+def regular(center, radius, sides, start_deg):
+    """The corners of a regular polygon, counter-clockwise from the angle `start_deg`."""
+    return [(center[0] + radius * math.cos(math.radians(start_deg + 360.0 * k / sides)),
+             center[1] + radius * math.sin(math.radians(start_deg + 360.0 * k / sides)))
+            for k in range(sides)]

@@ -163,10 +163,12 @@ class Plan:
         self.streets = []
         self.plazas = []
         self.reserved = []  # footprints (convex polygons) that frontages keep clear of
+        self.reserved_names = []
         self.landmarks = []  # scene objects placed by the district
         self.props = []
         self.zones = []  # (convex polygon, frontage kind, palette) behind the streets
         self.ground_boxes = None  # ground colliders as (xmin, zmin, xmax, zmax); None: bounds
+        self.land = None  # the drawn land as (xmin, zmin, xmax, zmax); None: far round the city
         self.extra_city = []  # further groups under City (water, ...)
         self.counts = {}
         self._built = False
@@ -194,19 +196,23 @@ class Plan:
         behind a fence, a yard behind a wall, a district of its own buildings."""
         self.zones.append((g.ccw([tuple(map(float, p)) for p in poly]), kind, palette))
 
-    def reserve(self, poly):
+    def reserve(self, poly, name="", plaza_ok=True):
+        """Keeps `poly` clear of the frontages. What is reserved may stand on a plaza (when
+        `plaza_ok`) but never on a carriageway or a street's pavement."""
         self.reserved.append(g.ccw(poly))
+        self.reserved_names.append((name, plaza_ok))
 
-    def reserve_model(self, model, position, yaw, scale=None, margin=0.0):
+    def reserve_model(self, model, position, yaw, scale=None, margin=0.0, name=""):
         for centre, size, y in footprint_boxes(model, position, yaw, scale):
-            self.reserve(g.rect(centre, (size[0] + 2 * margin, size[1] + 2 * margin), y))
+            self.reserve(g.rect(centre, (size[0] + 2 * margin, size[1] + 2 * margin), y),
+                         name or model)
 
     def landmark(self, o, model=None, position=None, yaw=0.0, scale=None):
         """A district's own object under City/Landmarks; with `model`, its footprint is kept
         clear of the frontages."""
         self.landmarks.append(o)
         if model is not None:
-            self.reserve_model(model, position, yaw, scale)
+            self.reserve_model(model, position, yaw, scale, name=o["name"])
         return o
 
     # ------------------------------------------------------------------ queries
@@ -233,26 +239,48 @@ class Plan:
 
     def _leg(self, a, b, what):
         """The centre-line corners from a to b along one street, with that street: a and b are
-        corners of it, or both lie on one of its segments."""
-        close = lambda p, q: g.dist(p, q) < 0.05
+        on its centre line (corners or anywhere along it); round a loop, the shorter way."""
+        if g.dist(a, b) < 0.05:
+            raise PlanError("%s: the route stays on (%g, %g): two nodes in a row are the same" %
+                            (what, a[0], a[1]))
+
+        def places(s, p):
+            """Where p lies along s: (distance from the start, segment index) for each spot."""
+            out = []
+            run = 0.0
+            for k, (q0, q1) in enumerate(zip(s.points, s.points[1:])):
+                L = g.dist(q0, q1)
+                u = g.unit(g.sub(q1, q0))
+                along = g.dot(g.sub(p, q0), u)
+                if abs(g.cross(u, g.sub(p, q0))) < 0.05 and -0.05 <= along <= L + 0.05:
+                    out.append((run + max(0.0, min(L, along)), k))
+                run += L
+            return out
+
+        best = None
         for s in self.streets:
-            ia = [i for i, p in enumerate(s.points) if close(p, a)]
-            ib = [i for i, p in enumerate(s.points) if close(p, b)]
-            for i in ia:
-                for j in ib:
-                    if i != j:
-                        step = 1 if j > i else -1
-                        return [s.points[k] for k in range(i, j + step, step)], s
-        for s in self.streets:
-            for p, q in zip(s.points, s.points[1:]):
-                u = g.unit(g.sub(q, p))
-                L = g.dist(p, q)
-                on = lambda x: (abs(g.cross(u, g.sub(x, p))) < 0.05 and
-                                -0.05 <= g.dot(g.sub(x, p), u) <= L + 0.05)
-                if on(a) and on(b):
-                    return [a, b], s
-        raise PlanError("%s: no single street runs from (%g, %g) to (%g, %g)" %
-                        (what, a[0], a[1], b[0], b[1]))
+            for da, ka in places(s, a):
+                for db, kb in places(s, b):
+                    if abs(da - db) < 0.05:
+                        continue
+                    if best is None or abs(da - db) < best[0]:
+                        best = (abs(da - db), s, da, ka, db, kb)
+        if best is None:
+            raise PlanError("%s: no single street runs from (%g, %g) to (%g, %g)" %
+                            (what, a[0], a[1], b[0], b[1]))
+        _, s, da, ka, db, kb = best
+        corners = [a]
+        if db > da:
+            corners += [s.points[k] for k in range(ka + 1, kb + 1)]
+        else:
+            corners += [s.points[k] for k in range(ka, kb, -1)]
+        corners.append(b)
+        # Drop corners that coincide (a node on a corner, the loop's closing corner).
+        out = [corners[0]]
+        for c in corners[1:]:
+            if g.dist(c, out[-1]) > 0.05:
+                out.append(c)
+        return out, s
 
     def lane_route(self, nodes, closed=False, step=45.0, inner=True, what="route"):
         """Way-points along the right-hand lane through `nodes` (points on street centre lines;
@@ -269,21 +297,28 @@ class Plan:
                 u = g.unit(g.sub(q, p))
                 r = g.right(u)
                 lines.append((g.add(p, g.mul(r, off)), g.add(q, g.mul(r, off)), u))
+        def turn(first, second):
+            """The way-points where one lane line hands over to the next: their crossing, or
+            for a sharp turn (whose crossing lies far out) the end of one and the start of
+            the other, both inside the junction."""
+            p0, p1, u = first
+            q0, q1, v = second
+            if g.dot(u, v) < -0.2:
+                return [p1, q0]
+            x = g.line_intersection(p0, u, q0, v)
+            return [x if x is not None else p1]
+
         joints = []
-        for i, (p0, p1, u) in enumerate(lines):
+        for i, line in enumerate(lines):
             if i == 0:
-                if closed:
-                    q0, _, v = lines[-1]
-                    x = g.line_intersection(q0, v, p0, u)
-                    joints.append(x if x is not None else p0)
-                else:
-                    joints.append(p0)
+                joints.extend(turn(lines[-1], line)[-1:] if closed else [line[0]])
             if i + 1 < len(lines):
-                q0, _, v = lines[i + 1]
-                x = g.line_intersection(p0, u, q0, v)
-                joints.append(x if x is not None else p1)
+                joints.extend(turn(line, lines[i + 1]))
+            elif closed:
+                joints.extend(turn(line, lines[0])[:-1])
+                joints.append(joints[0])
             else:
-                joints.append(joints[0] if closed else p1)
+                joints.append(line[1])
         out = []
         for a, b in zip(joints, joints[1:]):
             n = max(1, int(math.ceil(g.dist(a, b) / step)))
@@ -370,18 +405,7 @@ class Plan:
                     trim = (along if abs(g.dot(d, d0)) > 0.9 else across) / 2
                     self._set_trim(node, s, d, trim + 0.6)
                 if along > 0 and across > 0:
-                    yaw = g.yaw_of(d0)
-                    road = g.rect(p, (across, along), yaw)
-                    walk = g.rect(p, (across + 2 * pave, along + 2 * pave), yaw)
-                    self.road_shapes.append((road, None))
-                    self.walk_shapes.append((walk, ["buildings"] * 4, None))
-                    self.junction_objects.append(obj(
-                        "Road" + name, (p[0], ROAD_Y, p[1]), yaw, (across / 10, 1, along / 10),
-                        [mesh("plane", rgba(mood.asphalt), shadows=False)]))
-                    self.junction_objects.append(obj(
-                        "Walk" + name, (p[0], WALK_Y, p[1]), yaw,
-                        ((across + 2 * pave) / 10, 1, (along + 2 * pave) / 10),
-                        [mesh("plane", rgba(mood.walk), shadows=False)]))
+                    self._square(name, p, d0, across, along, pave)
             else:
                 r = max(s.half for _, s in dirs)
                 for d, s in dirs:
@@ -395,7 +419,10 @@ class Plan:
                     continue
                 u0 = g.unit(g.sub(s.points[vi], s.points[vi - 1]))
                 u1 = g.unit(g.sub(s.points[vi + 1], s.points[vi]))
-                if abs(g.cross(u0, u1)) > 0.03:
+                if abs(g.cross(u0, u1)) > 0.999:
+                    self._square("%s_Bend%d" % (s.name, vi), s.points[vi], u0, s.width,
+                                 s.width, s.pavement, group)
+                elif abs(g.cross(u0, u1)) > 0.03:
                     self._disc("%s_Bend%d" % (s.name, vi), s.points[vi], s.half, s.pavement,
                                group)
             for k, (a, b) in enumerate(zip(s.points, s.points[1:])):
@@ -420,9 +447,11 @@ class Plan:
                                  ((s.width + 2 * s.pavement) / 10, 1, L / 10),
                                  [mesh("plane", rgba(mood.walk), shadows=False)]))
             self.surfaces[s.name] = group
+        self._plaza_count = 0
         for p in self.plazas:
             if p.walk:
                 self.walk_shapes.append((p.poly, p.edges, p.palette))
+                self._plaza_count += 1
         self.walk_polys = [w for w, _, _ in self.walk_shapes]
 
     def _node_incidences(self):
@@ -439,6 +468,20 @@ class Plan:
         for vi, q in enumerate(s.points):
             if g.dist(p, q) < 0.02:
                 self.trims[(si, vi)] = max(self.trims.get((si, vi), 0), trim)
+
+    def _square(self, name, p, d0, across, along, pave, group=None):
+        """A junction's (or a square bend's) pad: `along` metres along `d0`, `across` across."""
+        mood = self.mood
+        yaw = g.yaw_of(d0)
+        self.road_shapes.append((g.rect(p, (across, along), yaw), None))
+        self.walk_shapes.append((g.rect(p, (across + 2 * pave, along + 2 * pave), yaw),
+                                 ["buildings"] * 4, None))
+        target = self.junction_objects if group is None else group
+        target.append(obj("Road" + name, (p[0], ROAD_Y, p[1]), yaw, (across / 10, 1, along / 10),
+                          [mesh("plane", rgba(mood.asphalt), shadows=False)]))
+        target.append(obj("Walk" + name, (p[0], WALK_Y, p[1]), yaw,
+                          ((across + 2 * pave) / 10, 1, (along + 2 * pave) / 10),
+                          [mesh("plane", rgba(mood.walk), shadows=False)]))
 
     def _disc(self, name, p, r, pave, group=None):
         mood = self.mood
@@ -567,7 +610,19 @@ class Plan:
     def _filler_polys(self, centre, size, yaw):
         return [g.rect(centre, size, yaw)]
 
+    def _check_reserved(self):
+        streets = [p for p, _ in self.road_shapes]
+        streets += [w for w, _, _ in self.walk_shapes[:len(self.walk_shapes) - self._plaza_count]]
+        plazas = [w for w, _, _ in self.walk_shapes[len(self.walk_shapes) - self._plaza_count:]]
+        for poly, (name, plaza_ok) in zip(self.reserved, self.reserved_names):
+            for s in streets + ([] if plaza_ok else plazas):
+                if g.overlap(poly, s, 0.05):
+                    c = (sum(p[0] for p in poly) / len(poly), sum(p[1] for p in poly) / len(poly))
+                    raise PlanError("%s: %s at (%.1f, %.1f) stands in a street" %
+                                    (self.name, name or "a landmark", c[0], c[1]))
+
     def _frontage(self):
+        self._check_reserved()
         self.occupied = []
         buildings, walls = [], []
         pieces = g.union_boundary(self.walk_polys, 0.3)
@@ -599,7 +654,8 @@ class Plan:
                         buildings.append(o)
                         self.occupied.extend(polys)
                         covered[i].append((t, t + width))
-                        t += width + self.rng.uniform(0.0, 1.5)
+                        gap = self.rng.uniform(0, 1)
+                        t += width + (0.0 if gap < 0.7 else self.rng.uniform(2.5, 5.0))
                         placed = True
                         break
                 if not placed:
@@ -740,11 +796,21 @@ class Plan:
         reach = thick + 0.4
         e0 = reach if clear(s0 - reach, s0 + 0.01) else 0.0
         e1 = reach if clear(s1 - 0.01, s1 + reach) else 0.0
+        # Where the outline turns out round a corner, a wall's end would reach into the next
+        # street: cut it back until it stands clear.
+        while s1 - s0 > 0.2 and not clear(s0 - e0, s1 + e1):
+            if clear(s0 - e0, s1 + e1 - 0.25):
+                s1 -= 0.25
+            elif clear(s0 - e0 + 0.25, s1 + e1):
+                s0 += 0.25
+            else:
+                s0 += 0.25
+                s1 -= 0.25
+        if s1 - s0 <= 0.2:
+            return []
         p0 = g.add(a, g.mul(u, s0 - e0))
         p1 = g.add(a, g.mul(u, s1 + e1))
         L = g.dist(p0, p1)
-        if L < 0.2:
-            return []
         c = g.add(g.lerp(p0, p1, 0.5), g.mul(n, off))
         yaw = g.yaw_of(u)
         comps = [mesh("box", rgba(color)), box_collider((1, 1, 1))]
@@ -807,7 +873,8 @@ class Plan:
                             place("street_lamp", "Lamp%d" % (len(out) + 1), p,
                                   g.yaw_of(g.mul(nrm, -1)), 0.8, glow=True)
                             t += s.lamps
-                    for model, spacing in (("tree", s.trees), ("palm", s.palms)):
+                    side_palms = s.palms if s.median <= 0 else 0
+                    for model, spacing in (("tree", s.trees), ("palm", side_palms)):
                         if not spacing:
                             continue
                         t = t0 + spacing * (0.5 + phase / 2)
@@ -860,8 +927,10 @@ class Plan:
                               ((x0 + x1) / 2, -0.5, (z0 + z1) / 2), 0, None,
                               [box_collider((x1 - x0, 1.0, z1 - z0), layer="Ground")]))
         span = max(xmax - xmin, zmax - zmin) + 1200
-        ground.append(obj("Land", ((xmin + xmax) / 2, GROUND_Y, (zmin + zmax) / 2), 0,
-                          (span / 10, 1, span / 10),
+        lx0, lz0, lx1, lz1 = self.land or ((xmin + xmax - span) / 2, (zmin + zmax - span) / 2,
+                                           (xmin + xmax + span) / 2, (zmin + zmax + span) / 2)
+        ground.append(obj("Land", ((lx0 + lx1) / 2, GROUND_Y, (lz0 + lz1) / 2), 0,
+                          ((lx1 - lx0) / 10, 1, (lz1 - lz0) / 10),
                           [mesh("plane", rgba(mood.ground), shadows=False)]))
         city = [obj("Ground", children=ground), obj("Roads", children=roads),
                 obj("Buildings", children=buildings + walls),

@@ -86,6 +86,14 @@ def corrugated(x, y):
     return tuple(c * ridge * (0.96 + 0.04 * noise(x, y)) for c in base)
 
 
+def container_ribs(x, y):
+    # Ribs across a container's side and a darker rail top and bottom; tinted per container.
+    if y < 3 or y >= 29:
+        return (0.45, 0.45, 0.47)
+    rib = 0.78 if (x % 6) < 2 else 0.92
+    return (rib, rib, rib * 1.01)
+
+
 PICTURES = {
     "lane_dash": (4, 32, lane_dash, True),
     "zebra": (32, 4, zebra, True),
@@ -101,6 +109,7 @@ PICTURES = {
                                       (0.12, 0.1, 0.18), lit=((1, 2), (0.55, 0.85, 1.0)),
                                       grain=0.1), False),
     "facade_factory": (64, 64, corrugated, False),
+    "container_ribs": (64, 32, container_ribs, False),
 }
 
 

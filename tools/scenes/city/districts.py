@@ -131,6 +131,12 @@ def animation_chase(plan, walk, car, car_yaw, chase_nodes):
     ])
 
 
+def plain(palette, share=0.2):
+    """The palette of the side streets: the same buildings, but the detailed models only now and
+    then (a model costs fifty times a plain block's triangles and a draw call per part)."""
+    return [dict(e, weight=e.get("weight", 1.0) * share) if "model" in e else e for e in palette]
+
+
 def grid_street(plan, name, fixed, axis, stops, **kw):
     """A straight street through the junctions `stops` along x (axis "x", at z = fixed) or
     along z (axis "z", at x = fixed)."""
@@ -142,7 +148,7 @@ def grid_street(plan, name, fixed, axis, stops, **kw):
 # 1. The club district
 
 
-NIGHT_NEON = (0.45, [(3.2, 0.5, 2.2), (0.4, 2.6, 3.2), (3.2, 2.0, 0.4), (2.2, 0.5, 3.2)])
+NIGHT_NEON = (0.7, [(3.2, 0.5, 2.2), (0.4, 2.6, 3.2), (3.2, 2.0, 0.4), (2.2, 0.5, 3.2)])
 
 
 def district1():
@@ -151,7 +157,8 @@ def district1():
                 shadows=True, shadow_strength=0.45, ground=(0.1, 0.1, 0.12),
                 asphalt=(0.16, 0.16, 0.2), walk=(0.36, 0.33, 0.42), kerb=(0.6, 0.58, 0.66),
                 lines=(1.5, 1.5, 1.4), yellow=(1.8, 1.3, 0.4), wall=(0.2, 0.18, 0.24),
-                lamp_glow=(3.2, 2.6, 1.5), night=True, building_boost=1.35)
+                lamp_glow=(3.2, 2.6, 1.5), night=True, building_boost=1.0,
+                wall_texture="city/wall_brick", wall_period=4.0)
     night_blocks = {"texture": "city/facade_night", "width": (10, 20), "depth": (12, 18),
                     "height": (9, 30), "weight": 3.0, "floor": 3.3, "bay": 3.4, "name": "Block",
                     "tints": [(1, 1, 1), (0.9, 0.95, 1.15), (1.15, 0.95, 1.05)],
@@ -160,29 +167,32 @@ def district1():
                           height=(12, 36))
     palette = [
         {"model": "building_shops", "weight": 2.0, "name": "Shops", "neon": NIGHT_NEON,
-         "tints": [(1, 1, 1), (0.85, 0.85, 1.1), (1.1, 0.9, 1.0)]},
+         "tints": [(1.1, 1.0, 1.2), (0.95, 0.95, 1.2), (1.2, 1.0, 1.1)]},
         {"model": "building_apartment", "weight": 1.2, "name": "Flats",
-         "tints": [(0.7, 0.65, 0.85), (0.6, 0.6, 0.7)], "neon": NIGHT_NEON},
+         "tints": [(0.5, 0.46, 0.62), (0.45, 0.45, 0.55)], "neon": NIGHT_NEON},
         {"model": "building_office", "weight": 0.6, "name": "Tower", "height": (0.7, 1.05),
-         "tints": [(0.8, 0.8, 1.0), (0.9, 0.8, 1.1)]},
+         "tints": [(0.55, 0.55, 0.75), (0.6, 0.52, 0.75)]},
         night_blocks, night_blocks_b,
     ]
-    plan = Plan("city1", mood, 101, palette, (-185, -185, 185, 155))
+    plan = Plan("city1", mood, 101, plain(palette), (-185, -185, 185, 155))
+    plan.small = [dict(night_blocks, width=(5, 12), depth=(6, 10), height=(4, 9), weight=0,
+                       name="Kiosk")]
     xs = [-150, -50, 50, 150]
     zs = [-150, -60, 30, 120]
     grid_street(plan, "SunsetStrip", -150, "x", xs, lamps=30, zebra=True)
     grid_street(plan, "VelvetStreet", -60, "x", xs, lamps=30, zebra=True)
     grid_street(plan, "NeonBoulevard", 30, "x", xs, width=22, lanes=2, median=3.0, palms=16,
+                palette=palette,
                 lamps=26, zebra=True)
     grid_street(plan, "MidnightRow", 120, "x", xs, lamps=30)
     grid_street(plan, "BassLane", -150, "z", zs, lamps=34)
-    grid_street(plan, "DiscoDrive", -50, "z", zs, lamps=28, zebra=True)
-    grid_street(plan, "ClubStreet", 50, "z", zs, lamps=28, zebra=True)
+    grid_street(plan, "DiscoDrive", -50, "z", zs, lamps=28, zebra=True, palette=palette)
+    grid_street(plan, "ClubStreet", 50, "z", zs, lamps=28, zebra=True, palette=palette)
     grid_street(plan, "EchoAvenue", 150, "z", zs, lamps=34)
 
     # Club Square: the open middle of the central block, the club on its south side.
     plan.plaza("ClubSquare", g.rect((0, 2.75), (81, 25.5)), (0.3, 0.25, 0.38),
-               edges=["buildings", "buildings", "buildings", "buildings"])
+               edges=["buildings", "buildings", "buildings", "buildings"], palette=palette)
     club_at = (0, 0, -16.5)
     plan.landmark(model_object("Club", "building_club", club_at, 0, [1.9, 1.9, 1.9, 1]),
                   "building_club", club_at, 0)
@@ -319,10 +329,11 @@ def tank(plan, name, at, radius, height, color):
 
 def district2():
     mood = Mood(sky=(0.7, 0.74, 0.78), ambient=(0.5, 0.52, 0.56), sun_color=(0.96, 0.96, 0.95),
-                sun_intensity=0.7, sun_rotation=(58, -35, 0), fog_start=70, fog_end=330,
+                sun_intensity=0.7, sun_rotation=(58, -35, 0), fog_start=70, fog_end=300,
                 shadow_strength=0.4, ground=(0.42, 0.44, 0.42), asphalt=(0.3, 0.31, 0.33),
                 walk=(0.62, 0.62, 0.6), kerb=(0.78, 0.78, 0.76), lines=(0.93, 0.93, 0.9),
-                yellow=(0.93, 0.78, 0.25), wall=(0.5, 0.48, 0.46))
+                yellow=(0.93, 0.78, 0.25), wall=(0.85, 0.85, 0.85),
+                wall_texture="city/wall_concrete", wall_period=6.0)
     grey = [(1, 1, 1), (0.85, 0.88, 0.95), (0.95, 0.92, 0.85), (0.75, 0.78, 0.8)]
     palette = [
         {"model": "building_office", "weight": 2.0, "name": "Tower", "height": (0.8, 1.35),
@@ -337,13 +348,17 @@ def district2():
          "height": (10, 22), "weight": 1.2, "floor": 3.2, "bay": 3.6, "name": "Brick",
          "tints": [(1, 1, 1), (0.9, 0.85, 0.8)], "roof": (0.3, 0.28, 0.27)},
     ]
-    plan = Plan("city2", mood, 202, palette, (-205, -205, 205, 205))
+    plan = Plan("city2", mood, 202, plain(palette), (-205, -205, 205, 205))
+    plan.small = [{"texture": "city/facade_brick", "width": (5, 12), "depth": (6, 10),
+                   "height": (4, 10), "weight": 0, "floor": 3.2, "bay": 3.6, "name": "Corner",
+                   "roof": (0.3, 0.28, 0.27)}]
     ring = [(0, -90), (60, -90), (75, -75), (90, -60), (90, 0), (90, 60), (75, 75), (60, 90),
             (0, 90), (-60, 90), (-75, 75), (-90, 60), (-90, 0), (-90, -60), (-75, -75),
             (-60, -90), (0, -90)]
-    plan.street("RingRoad", ring, width=14, lamps=26, trees=26, zebra=True)
+    plan.street("RingRoad", ring, width=14, lamps=26, trees=26, zebra=True, palette=palette)
     plan.street("NorthAvenue", [(0, 90), (0, 175)], width=14, lamps=28, trees=28)
-    plan.street("SouthAvenue", [(0, -175), (0, -90)], width=14, lamps=28, trees=28, zebra=True)
+    plan.street("SouthAvenue", [(0, -175), (0, -90)], width=14, lamps=28, trees=28, zebra=True,
+                palette=palette)
     plan.street("EastStreet", [(90, 0), (175, 0)], lamps=30)
     plan.street("WestStreet", [(-175, 0), (-90, 0)], lamps=30)
     outer = [(-175, -175), (0, -175), (175, -175), (175, 0), (175, 175), (0, 175), (-175, 175),
@@ -394,8 +409,9 @@ def district2():
     plan.landmark(cylinder_part("FountainColumn", (0, 0, -25), 0.8, 4.5, (0.8, 0.78, 0.74)))
     plan.reserve(g.rect((0, -25), (14, 14)), "fountain")
     k = 0
-    for x, z in ((-45, -50), (-25, -55), (25, -55), (45, -50), (-55, -20), (55, -20),
-                 (-55, 10), (55, 10), (-45, 25), (45, 25)):
+    for x, z in ((-50, -46), (-38, -54), (-26, -46), (-44, -55), (-32, -44), (26, -46),
+                 (38, -54), (50, -46), (32, -44), (44, -55), (-55, -20), (55, -20), (-55, -5),
+                 (55, -5), (-55, 10), (55, 10), (-45, 25), (45, 25)):
         k += 1
         plan.landmark(model_object("SquareTree%d" % k, "tree", (x, 0, z), k * 47))
     for i, (x, z, yaw) in enumerate(((-10, -17, 0), (10, -17, 0), (-10, -33, 180),
@@ -404,6 +420,15 @@ def district2():
                                (0.45, 0.3, 0.2), yaw))
     for i, (x, z) in enumerate(((-30, -40), (30, -40), (-30, 0), (30, 0), (-20, 20), (20, 20))):
         plan.landmark(lamp_with_glow("SquareLamp%d" % (i + 1), (x, 0, z), 0, mood))
+    # Lawns under the square's trees and a statue on a plinth.
+    for i, (x, z, w, d) in enumerate(((-38, -50, 32, 16), (38, -50, 32, 16), (-55, -5, 10, 36),
+                                      (55, -5, 10, 36), (-45, 25, 10, 10), (45, 25, 10, 10))):
+        plan.landmark(box_part("Lawn%d" % (i + 1), (x, -0.01, z), (w, 0.06, d),
+                               (0.3, 0.5, 0.25), collider=False, shadows=False))
+    plan.landmark(box_part("StatuePlinth", (-20, 1, 10), (4, 2, 4), (0.72, 0.7, 0.66)))
+    plan.landmark(obj("Statue", (-20, 3.6, 10), 200, (1.0, 1.6, 1.0),
+                      [mesh("capsule", rgba((0.45, 0.35, 0.2)))]))
+    plan.reserve(g.rect((-20, 10), (4, 4)), "statue")
     # A park in the south-east block behind a hedge.
     plan.zone([(100, -11), (165, -11), (165, -130)], "fence")
     for i, (x, z) in enumerate(((120, -25), (135, -30), (150, -28), (155, -50), (152, -75),
@@ -461,7 +486,8 @@ def district3():
                 sun_intensity=0.95, sun_rotation=(14, 115, 0), fog_start=60, fog_end=300,
                 shadow_strength=0.55, ground=(0.33, 0.42, 0.24), asphalt=(0.26, 0.25, 0.27),
                 walk=(0.55, 0.5, 0.47), kerb=(0.7, 0.66, 0.6), lines=(0.95, 0.9, 0.8),
-                yellow=(1.0, 0.8, 0.3), wall=(0.5, 0.45, 0.42), lamp_glow=(2.2, 1.8, 1.1))
+                yellow=(1.0, 0.8, 0.3), wall=(0.85, 0.8, 0.75), lamp_glow=(2.2, 1.8, 1.1),
+                wall_texture="city/facade_factory", wall_period=4.0)
     palette = [
         {"model": "building_warehouse", "weight": 3.0, "name": "Warehouse",
          "tints": [(1, 1, 1), (0.9, 0.8, 0.75), (0.85, 0.95, 0.9), (1.05, 0.95, 0.8)]},
@@ -475,15 +501,19 @@ def district3():
          "height": (8, 16), "weight": 1.0, "floor": 3.2, "bay": 3.6, "name": "Brick",
          "roof": (0.3, 0.28, 0.27)},
     ]
-    plan = Plan("city3", mood, 303, palette, (-200, -205, 200, 140))
+    plan = Plan("city3", mood, 303, plain(palette, 0.4), (-200, -205, 200, 140))
+    plan.small = [{"texture": "city/facade_factory", "width": (5, 12), "depth": (6, 10),
+                   "height": (4, 7), "weight": 0, "floor": 6.0, "bay": 4.0, "name": "Hut",
+                   "tints": [(1.0, 0.85, 0.75), (0.8, 0.9, 1.0)], "roof": (0.45, 0.45, 0.48)}]
     plan.ground_boxes = [(-200, -205, 200, 140), (-82, 139, -58, 200)]
     plan.land = (-1000, -1000, 1000, 140)
     plan.street("QuayRoad", [(-190, 80), (-140, 80), (-40, 80), (60, 80), (150, 80), (190, 80)],
-                width=14, pavement=3, lamps=30, ends="wall")
+                width=14, pavement=3, lamps=30, ends="wall", palette=palette)
     plan.street("DockStreet", [(-190, 0), (-140, 0), (-40, 0), (60, 0), (150, 0), (190, 0)],
                 lamps=34, ends="wall")
     plan.street("CraneLane", [(-140, -60), (-140, 0), (-140, 80)], lamps=36)
-    plan.street("HarbourStreet", [(-40, -120), (-40, -60), (-40, 0), (-40, 80)], lamps=34)
+    plan.street("HarbourStreet", [(-40, -120), (-40, -60), (-40, 0), (-40, 80)], lamps=34,
+                palette=palette)
     plan.street("PierStreet", [(60, -60), (60, 0), (60, 80)], lamps=36)
     plan.street("SaltLane", [(150, -60), (150, 0), (150, 80)], lamps=36)
     plan.street("BackRoad", [(-140, -60), (-40, -60), (60, -60), (150, -60)], lamps=0,
@@ -540,15 +570,16 @@ def district3():
              box_part("PierFaceN", (-70, -1.5, 198.4), (21.6, 3, 0.8), (0.45, 0.42, 0.4),
                       collider=False)]
     ship = obj("Ship", (45, 0, 160), 0, None, None, [
-        box_part("Hull", (0, 0.5, 0), (110, 9, 17), (0.55, 0.12, 0.1), 90, collider=False),
-        box_part("Deck", (0, 5.1, 0), (108, 0.3, 16.4), (0.35, 0.33, 0.3), 90, collider=False),
-        box_part("Bridge", (-44, 10, 0), (12, 9, 14), (0.92, 0.92, 0.9), 90, collider=False),
-        box_part("BridgeWindows", (-38, 12.5, 0), (0.2, 1.4, 13), (0.2, 0.3, 0.4), 90,
+        box_part("Hull", (0, 0.5, 0), (110, 9, 17), (0.55, 0.12, 0.1), collider=False),
+        box_part("HullBand", (0, 4.6, 0), (110.2, 0.6, 17.2), (0.9, 0.9, 0.88), collider=False),
+        box_part("Deck", (0, 5.1, 0), (108, 0.3, 16.4), (0.35, 0.33, 0.3), collider=False),
+        box_part("Bridge", (-44, 10, 0), (12, 9, 14), (0.92, 0.92, 0.9), collider=False),
+        box_part("BridgeWindows", (-37.95, 12.5, 0), (0.2, 1.4, 13), (0.2, 0.3, 0.4),
                  collider=False, shadows=False),
         cylinder_part("Funnel", (-48, 14, 0), 1.8, 7, (0.85, 0.55, 0.15), collider=False)])
     for i, (x, h, c) in enumerate(((-20, 2, 0), (-7, 3, 1), (6, 2, 2), (19, 1, 3), (32, 2, 4))):
         ship["children"].append(obj("Load%d" % (i + 1), (x, 5.25 + h * 2.59 / 2, 0), 90,
-                                    (12.2, h * 2.59, 2.44 * 5),
+                                    (2.44 * 5, h * 2.59, 12.2),
                                     [mesh("box", rgba(colors[c]), "city/container_ribs",
                                           (3, h))]))
     water.append(ship)
@@ -611,7 +642,8 @@ def district4():
                 sun_intensity=0.6, sun_rotation=(40, 60, 0), fog_start=25, fog_end=210,
                 shadow_strength=0.45, ground=(0.36, 0.34, 0.3), asphalt=(0.27, 0.26, 0.25),
                 walk=(0.5, 0.48, 0.44), kerb=(0.66, 0.62, 0.55), lines=(0.95, 0.85, 0.4),
-                yellow=(0.95, 0.8, 0.2), wall=(0.45, 0.43, 0.4))
+                yellow=(0.95, 0.8, 0.2), wall=(0.8, 0.78, 0.72),
+                wall_texture="city/wall_concrete", wall_period=6.0)
     palette = [
         {"model": "building_warehouse", "weight": 3.0, "name": "Hall",
          "tints": [(1, 1, 1), (0.9, 0.85, 0.75), (0.8, 0.85, 0.8), (1.0, 0.9, 0.7)]},
@@ -623,14 +655,17 @@ def district4():
          "height": (9, 18), "weight": 1.5, "floor": 4.0, "bay": 4.2, "name": "Mill",
          "tints": [(0.9, 0.85, 0.8), (0.75, 0.7, 0.65)], "roof": (0.25, 0.24, 0.23)},
     ]
-    plan = Plan("city4", mood, 404, palette, (-205, -195, 200, 190))
+    plan = Plan("city4", mood, 404, plain(palette, 0.5), (-205, -195, 200, 190))
+    plan.small = [{"texture": "city/facade_factory", "width": (5, 14), "depth": (6, 10),
+                   "height": (4, 8), "weight": 0, "floor": 6.0, "bay": 4.0, "name": "Shed",
+                   "tints": [(0.85, 0.9, 0.8), (1.0, 0.85, 0.7)], "roof": (0.35, 0.34, 0.33)}]
     loop = [(-150, -110), (-50, -165), (70, -150), (160, -70), (165, 50), (80, 145),
             (-40, 160), (-145, 95), (-175, -10), (-150, -110)]
     p8, p4, p1, p6 = loop[8], loop[4], loop[1], loop[6]
     cross = g.line_intersection(p8, g.unit(g.sub(p4, p8)), p1, g.unit(g.sub(p6, p1)))
     cross = (round(cross[0], 2), round(cross[1], 2))
     plan.street("FoundryLoop", loop, width=14, pavement=3, lamps=34, markings="double")
-    plan.street("SmelterRoad", [p8, cross, p4], width=14, pavement=3, lamps=32)
+    plan.street("SmelterRoad", [p8, cross, p4], width=14, pavement=3, lamps=32, palette=palette)
     plan.street("MillRoad", [p1, cross, p6], width=12, pavement=3, lamps=32)
     # The tank yard off the smelter road: tanks, pipes, crates and containers in the open.
     u = g.unit(g.sub(p4, p8))
@@ -675,6 +710,27 @@ def district4():
         yard_parts.append(model_object("YardCone%d" % (i + 1), "traffic_cone",
                                        (p[0], 0, p[1]), 0))
     plan.landmark(obj("TankYard", children=yard_parts))
+    # Pipe bridges over the roads: a support on each pavement, the pipes high over the traffic.
+    for i, (street, seg, t) in enumerate((("SmelterRoad", 0, 0.45), ("MillRoad", 1, 0.35),
+                                          ("FoundryLoop", 4, 0.5))):
+        st = plan.find_street(street)
+        a, b = st.points[seg], st.points[seg + 1]
+        along = g.unit(g.sub(b, a))
+        side = g.right(along)
+        mid = g.lerp(a, b, t)
+        reach = st.half + 1.2
+        parts = []
+        for k, sgn in enumerate((-1, 1)):
+            p = g.mul(side, sgn * reach)
+            parts.append(box_part("Support%d" % (k + 1), (p[0], 3.5, p[1]), (0.7, 7, 0.7),
+                                  (0.4, 0.4, 0.42), g.yaw_of(along)))
+            plan.prop_spots.append((g.add(mid, p), 1.5))
+        for k, (dy, c) in enumerate(((7.2, (0.62, 0.55, 0.4)), (7.9, (0.5, 0.55, 0.6)))):
+            parts.append(obj("Pipe%d" % (k + 1), (0, dy, 0), rotation=(0, g.yaw_of(along), 90),
+                             scale=(0.7, reach + 0.6, 0.7),
+                             components=[mesh("cylinder", rgba(c))]))
+        plan.props.append(obj("PipeBridge%d" % (i + 1), (mid[0], 0, mid[1]), 0, None, None,
+                              parts))
     # Chimneys deep in the blocks, smoking.
     for i, (x, z, h) in enumerate(((60, 95, 48), (-95, 55, 42), (-95, -60, 52), (105, -55, 45),
                                    (10, -115, 40))):
@@ -730,7 +786,8 @@ def district5():
                 sun_intensity=1.0, sun_rotation=(22, -60, 0), fog_start=90, fog_end=380,
                 shadow_strength=0.6, ground=(0.45, 0.42, 0.34), asphalt=(0.27, 0.26, 0.27),
                 walk=(0.72, 0.66, 0.56), kerb=(0.85, 0.8, 0.7), lines=(1.0, 0.97, 0.9),
-                yellow=(1.0, 0.8, 0.3), wall=(0.65, 0.58, 0.5), lamp_glow=(2.0, 1.7, 1.1))
+                yellow=(1.0, 0.8, 0.3), wall=(0.95, 0.85, 0.75), lamp_glow=(2.0, 1.7, 1.1),
+                wall_texture="city/wall_concrete", wall_period=6.0)
     warm = [(1, 1, 1), (1.05, 0.95, 0.85), (0.95, 0.9, 0.85), (0.9, 0.95, 1.05)]
     palette = [
         {"model": "building_office", "weight": 2.5, "name": "Tower", "height": (0.9, 1.3),
@@ -744,14 +801,17 @@ def district5():
          "height": (24, 55), "weight": 1.2, "floor": 3.4, "bay": 3.0, "name": "Offices",
          "tints": warm, "roof": (0.35, 0.33, 0.33)},
     ]
-    plan = Plan("city5", mood, 505, palette, (-200, -215, 200, 245))
+    plan = Plan("city5", mood, 505, plain(palette), (-200, -215, 200, 245))
+    plan.small = [{"texture": "city/facade_stucco", "width": (5, 12), "depth": (6, 10),
+                   "height": (5, 10), "weight": 0, "floor": 3.3, "bay": 3.4, "name": "Pavilion",
+                   "tints": warm, "roof": (0.5, 0.4, 0.33)}]
     centre = (0, 140)
     ring = g.regular(centre, 75, 12, -90)
     ring = [(round(x, 2), round(z, 2)) for x, z in ring]
     south, east, north, west = ring[0], ring[3], ring[6], ring[9]
-    plan.street("TowerRing", ring + [ring[0]], width=14, lamps=0, zebra=False)
+    plan.street("TowerRing", ring + [ring[0]], width=14, lamps=0, zebra=False, palette=palette)
     plan.street("TowerAvenue", [(0, -200), (0, -130), (0, -50), (0, 20), south], width=24,
-                lanes=2, median=4.0, palms=15, lamps=28, zebra=True)
+                lanes=2, median=4.0, palms=15, lamps=28, zebra=True, palette=palette)
     for name, z in (("GoldStreet", -130), ("SunsetAvenue", -50)):
         plan.street(name, [(-170, z), (-100, z), (0, z), (100, z), (170, z)], lamps=30,
                     trees=30)

@@ -123,7 +123,8 @@ class Mood:
                  shadows=True, shadow_strength=0.7, ground=(0.3, 0.32, 0.3), asphalt=(0.2,) * 3,
                  walk=(0.5, 0.5, 0.5), kerb=(0.65, 0.65, 0.63), lines=(0.92, 0.92, 0.88),
                  yellow=(0.95, 0.75, 0.2), wall=(0.45, 0.42, 0.4), wall_height=3.2,
-                 lamp_glow=None, night=False, building_boost=1.0):
+                 lamp_glow=None, night=False, building_boost=1.0, wall_texture=None,
+                 wall_period=6.0):
         self.sky = sky
         self.ambient = ambient
         self.sun_color = sun_color
@@ -144,6 +145,9 @@ class Mood:
         self.lamp_glow = lamp_glow
         self.night = night
         self.building_boost = building_boost
+        # A wall's picture repeats every `wall_period` metres along it.
+        self.wall_texture = wall_texture
+        self.wall_period = wall_period
 
 
 def rgba(c, a=1.0):
@@ -166,7 +170,11 @@ class Plan:
         self.reserved_names = []
         self.landmarks = []  # scene objects placed by the district
         self.props = []
+        self.prop_spots = []  # (point, radius) where the street furniture leaves room
         self.zones = []  # (convex polygon, frontage kind, palette) behind the streets
+        # Small buildings for the stretches nothing else fits (corners, short frontages):
+        # tried last, so walls stay for what is shorter still.
+        self.small = []
         self.ground_boxes = None  # ground colliders as (xmin, zmin, xmax, zmax); None: bounds
         self.land = None  # the drawn land as (xmin, zmin, xmax, zmax); None: far round the city
         self.extra_city = []  # further groups under City (water, ...)
@@ -647,6 +655,7 @@ class Plan:
                 tries.remove(first)
                 tries.insert(0, first)
                 tries = tries[:1] + sorted(tries[1:], key=lambda e: -self._entry_width(e, L - t))
+                tries += self.small
                 for entry in tries:
                     made = self._try_building(entry, a, u, n, yaw, t, L - t)
                     if made is not None:
@@ -768,6 +777,10 @@ class Plan:
             return
         color = self.rng.choice(neon[1])
         sx, sy, sz = scale
+        # On a tall front the strip is a shop sign over the street, where the rider sees it.
+        base = scale[1] / 2 if unit else 0.0
+        if top + base > 12.0:
+            top = 4.2 - base
         # In the block's own unit frame when its scale makes its size.
         pos = (0, top / sy, front / sz)
         child = obj("Neon", pos, 0, (width / sx, 0.22 / sy, 0.12 / sz),
@@ -793,9 +806,11 @@ class Plan:
             poly = g.band(g.add(p0, g.mul(n, off)), g.add(p1, g.mul(n, off)), thick / 2)
             return all(not g.overlap(poly, w, 0.02) for w in self.walk_polys)
 
+        # Only at the outline's corners: between buildings the wall stops at their sides.
         reach = thick + 0.4
-        e0 = reach if clear(s0 - reach, s0 + 0.01) else 0.0
-        e1 = reach if clear(s1 - 0.01, s1 + reach) else 0.0
+        L = g.dist(a, b)
+        e0 = reach if s0 < 0.05 and clear(s0 - reach, s0 + 0.01) else 0.0
+        e1 = reach if s1 > L - 0.05 and clear(s1 - 0.01, s1 + reach) else 0.0
         # Where the outline turns out round a corner, a wall's end would reach into the next
         # street: cut it back until it stands clear.
         while s1 - s0 > 0.2 and not clear(s0 - e0, s1 + e1):
@@ -813,7 +828,9 @@ class Plan:
         L = g.dist(p0, p1)
         c = g.add(g.lerp(p0, p1, 0.5), g.mul(n, off))
         yaw = g.yaw_of(u)
-        comps = [mesh("box", rgba(color)), box_collider((1, 1, 1))]
+        texture = mood.wall_texture if kind not in ("water", "fence") else None
+        tiling = (max(1, round(L / mood.wall_period)), 1) if texture else None
+        comps = [mesh("box", rgba(color), texture, tiling), box_collider((1, 1, 1))]
         self._count("box", 12)
         children = None
         if kind == "water":
@@ -829,7 +846,7 @@ class Plan:
     def _furniture(self):
         mood = self.mood
         out = []
-        spots = []
+        spots = list(self.prop_spots)
 
         def free(p, r):
             return all(g.dist(p, q) > r + rq for q, rq in spots)
@@ -969,7 +986,7 @@ class Plan:
             "regions": "Monotone", "tileSize": 128}])
         sun = obj("Sun", rotation=m.sun_rotation, components=[
             {"type": "Light", "color": rgba(m.sun_color), "intensity": m.sun_intensity,
-             "shadows": m.shadows, "shadowStrength": m.shadow_strength, "shadowDistance": 70,
+             "shadows": m.shadows, "shadowStrength": m.shadow_strength, "shadowDistance": 50,
              "shadowResolution": 1024},
             {"type": "RenderSettings", "ambientColor": rgba(m.ambient), "fog": True,
              "fogColor": rgba(m.sky), "fogMode": "Linear", "fogStart": m.fog_start,

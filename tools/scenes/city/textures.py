@@ -94,6 +94,28 @@ def container_ribs(x, y):
     return (rib, rib, rib * 1.01)
 
 
+def wall_concrete(x, y):
+    # Precast panels 3 m wide: a seam between them, a coping along the top, a little grime.
+    if y < 3:
+        return (0.62, 0.62, 0.6)
+    if x % 32 < 1:
+        return (0.42, 0.42, 0.41)
+    k = 0.92 + 0.08 * noise(x // 2, y // 2, 3) - 0.06 * (y / 32.0)
+    return (0.78 * k, 0.77 * k, 0.74 * k)
+
+
+def wall_brick(x, y):
+    # Brick courses with offset joints, a concrete coping on top.
+    if y < 3:
+        return (0.6, 0.58, 0.55)
+    row = (y - 3) // 4
+    off = 4 if row % 2 else 0
+    if (y - 3) % 4 == 3 or (x + off) % 8 == 7:
+        return (0.62, 0.6, 0.56)
+    k = 0.88 + 0.12 * noise((x + off) // 8, row, 5)
+    return (0.58 * k, 0.3 * k, 0.22 * k)
+
+
 PICTURES = {
     "lane_dash": (4, 32, lane_dash, True),
     "zebra": (32, 4, zebra, True),
@@ -110,6 +132,8 @@ PICTURES = {
                                       grain=0.1), False),
     "facade_factory": (64, 64, corrugated, False),
     "container_ribs": (64, 32, container_ribs, False),
+    "wall_concrete": (64, 32, wall_concrete, False),
+    "wall_brick": (64, 32, wall_brick, False),
 }
 
 

@@ -2,14 +2,15 @@
 """Writes the five cities (content/scenes/cities/city1.json ... city5.json) and their pictures
 (content/textures/city/). Standard library only. Run from the repository root:
 
-    python3 tools/scenes/make_cities.py [--check]
+    python3 tools/scenes/make_cities.py [--check] [--out DIR]
 
 Each city file is a scene of its own (load it to look at or test the city alone) with four
 roots: Navigation (the bake settings), Sun (light, ambient and fog), City (Ground, Roads,
 Buildings, Props, Landmarks, ...) and Routes (the actors' way-points). A level scene takes all
 four as they are: see city/__init__.py and content/scenes/README.md. A plan that cannot make a
 playable city stops the tool with one line saying what and where; --check builds and checks
-every city without writing anything.
+every city without writing anything; --out DIR writes the city files into DIR instead (the
+tests compare them with the committed ones).
 """
 import json
 import os
@@ -35,6 +36,13 @@ def dumps(doc):
 
 def main(argv):
     check = "--check" in argv
+    out = OUT
+    if "--out" in argv:
+        i = argv.index("--out")
+        if i + 1 >= len(argv):
+            print("make_cities: --out needs a folder", file=sys.stderr)
+            return 2
+        out = argv[i + 1]
     built = []
     for n in sorted(districts.DISTRICTS):
         try:
@@ -48,13 +56,14 @@ def main(argv):
             print("city%d %s: %d objects, %d triangles" % (d.number, d.title, d.info["objects"],
                                                            d.info["triangles"]))
         return 0
-    textures.write_all()
-    os.makedirs(OUT, exist_ok=True)
+    if out == OUT:
+        textures.write_all()
+    os.makedirs(out, exist_ok=True)
     for d in built:
         doc = {"comment": "%s (level position %d). Written by tools/scenes/make_cities.py; edit "
                           "the script, not this file." % (d.title, d.number),
                "objects": d.roots}
-        with open(os.path.join(OUT, "city%d.json" % d.number), "w") as f:
+        with open(os.path.join(out, "city%d.json" % d.number), "w") as f:
             f.write(dumps(doc))
         print("city%d %s: %d objects, %d triangles" % (d.number, d.title, d.info["objects"],
                                                        d.info["triangles"]))

@@ -23,12 +23,49 @@ from .plan import Mood, Plan, PlanError, count_objects, rgba, triangles_of
 
 
 class District:
+    """A built city: `roots` are its scene's root objects (Navigation, Sun, City, Routes), `info`
+    its figures (objects, triangles, sky colour, fog end, the rider's start)."""
+
     def __init__(self, number, title, plan, roots, info):
         self.number = number
         self.title = title
         self.plan = plan
         self.roots = roots
         self.info = info
+
+    def find(self, path):
+        """The scene object at `path` ("Routes/Gangster1"), or None."""
+        names = path.split("/")
+        level = self.roots
+        found = None
+        for name in names:
+            found = next((o for o in level if o["name"] == name), None)
+            if found is None:
+                return None
+            level = found.get("children", [])
+        return found
+
+    def place(self, path):
+        """Where the object at `path` stands, as ((x, y, z), yaw in degrees): routes are never
+        nested in turned parents, so offsets simply add up."""
+        names = path.split("/")
+        x = y = z = 0.0
+        yaw = 0.0
+        for k in range(1, len(names) + 1):
+            o = self.find("/".join(names[:k]))
+            if o is None:
+                raise KeyError("city%d has no %s" % (self.number, path))
+            px, py, pz = o.get("position", [0, 0, 0])
+            x, y, z = x + px, y + py, z + pz
+            yaw = o.get("rotation", [0, 0, 0])[1]
+        return (x, y, z), yaw
+
+    def points(self, path):
+        """The way-points of the route at `path`, in order, in world coordinates."""
+        o = self.find(path)
+        if o is None:
+            raise KeyError("city%d has no %s" % (self.number, path))
+        return [self.place(path + "/" + c["name"])[0] for c in o.get("children", [])]
 
 
 def spin_sign(name, position, yaw=0.0, boost=1.0):
@@ -857,7 +894,7 @@ def district5():
     routes += gangsters_and_traffic(plan, [
         ([(0, -200), south, east, (170, 140), (170, 20), (0, 20)], False),
         ([(-100, -130), (100, -130), (100, 20), (-100, 20)], True),
-        ([(0, -50), (170, -50)], False),
+        ([(-170, -50), (100, -50), (100, -200), (-100, -200), (-100, 20), (0, 20)], False),
         ([south, west, (-170, 140), (-170, 20), (0, 20), (0, -200)], False),
     ], [
         ([(-100, -50), (100, -50), (100, -130), (-100, -130)], True),

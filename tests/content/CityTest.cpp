@@ -394,18 +394,23 @@ TEST_P(CityTest, TheStreetsAreClosedAllRound) {
             continue;  // a thin block: the next street runs right behind it
         }
         ++behind;
-        EXPECT_NE(nav().findPath(start, p).status, NavPathStatus::Complete)
-            << "the ground behind " << b->path() << " at (" << p.x << ", " << p.z
-            << ") is reached from the streets";
+        // A query moves its ends onto the nearest polygon it overlaps, which may be the street
+        // in front: only a path that ends at the point itself has reached it.
+        platform::NavPath path = nav().findPath(start, p);
+        const bool reached = path.status == NavPathStatus::Complete &&
+                             glm::length(flat(path.corners.back()) - flat(p)) < 1.0f;
+        EXPECT_FALSE(reached) << "the ground behind " << b->path() << " at (" << p.x << ", "
+                              << p.z << ") is reached from the streets";
     }
     EXPECT_GE(behind, 20);
 }
 
-TEST_P(CityTest, TheAirCorridorIsClearOfEveryBuilding) {
+// The flying level's city.
+class FlownCityTest : public CityTest {};
+
+TEST_P(FlownCityTest, TheAirCorridorIsClearOfEveryBuilding) {
     const SceneObject* flight = routes_->find("Flight");
-    if (flight == nullptr) {
-        GTEST_SKIP() << "city" << GetParam() << " is not flown";
-    }
+    ASSERT_NE(flight, nullptr);
     std::vector<glm::vec3> points = pointsOf(*flight);
     ASSERT_GE(points.size(), 6u);
     auto* physics = e_->module<platform::PhysicsModule>();
@@ -424,6 +429,8 @@ TEST_P(CityTest, TheAirCorridorIsClearOfEveryBuilding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cities, CityTest, ::testing::Values(1, 2, 3, 4, 5),
+                         [](const auto& info) { return "city" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Cities, FlownCityTest, ::testing::Values(5),
                          [](const auto& info) { return "city" + std::to_string(info.param); });
 
 }  // namespace

@@ -290,6 +290,15 @@ class Plan:
                 out.append(c)
         return out, s
 
+    def _off_dead_end(self, p, room=8.0):
+        joined = self._node_incidences()
+        for si, s in enumerate(self.streets):
+            for vi in (0, len(s.points) - 1):
+                if g.dist(s.points[vi], p) < 0.05 and (si, vi) not in joined:
+                    nxt = s.points[1] if vi == 0 else s.points[-2]
+                    return g.add(p, g.mul(g.unit(g.sub(nxt, p)), room))
+        return p
+
     def lane_route(self, nodes, closed=False, step=45.0, inner=True, what="route"):
         """Way-points along the right-hand lane through `nodes` (points on street centre lines;
         each pair on one street, which the route follows round its bends). A closed route
@@ -297,6 +306,10 @@ class Plan:
         pts = [tuple(map(float, n)) for n in nodes]
         if closed and g.dist(pts[0], pts[-1]) > 1e-6:
             pts.append(pts[0])
+        elif not closed:
+            # A run that starts or ends at a dead end keeps a car's length off its wall.
+            pts[0] = self._off_dead_end(pts[0])
+            pts[-1] = self._off_dead_end(pts[-1])
         lines = []  # offset centre-line pieces (start, end, direction)
         for a, b in zip(pts, pts[1:]):
             corners, s = self._leg(a, b, what)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GameTypes.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -29,7 +30,6 @@
 #include "platform/render/RenderModule.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/window/Window.h"
-#include "app/GameTypes.h"
 
 namespace {
 
@@ -202,7 +202,11 @@ void BM_CityFrame(benchmark::State& state) {
     state.counters["culled"] = s.culled;
     state.counters["shadow_casters"] = s.shadowCasters;
 }
-BENCHMARK(BM_CityFrame)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CityFrame)
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -399,8 +399,8 @@ TEST_P(CityTest, TheStreetsAreClosedAllRound) {
         platform::NavPath path = nav().findPath(start, p);
         const bool reached = path.status == NavPathStatus::Complete &&
                              glm::length(flat(path.corners.back()) - flat(p)) < 1.0f;
-        EXPECT_FALSE(reached) << "the ground behind " << b->path() << " at (" << p.x << ", "
-                              << p.z << ") is reached from the streets";
+        EXPECT_FALSE(reached) << "the ground behind " << b->path() << " at (" << p.x << ", " << p.z
+                              << ") is reached from the streets";
     }
     EXPECT_GE(behind, 20);
 }

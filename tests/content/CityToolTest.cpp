@@ -52,8 +52,7 @@ TEST(CityTool, TheCommittedCitiesAreWhatThePlansMake) {
     ASSERT_EQ(r.code, 0) << r.output;
     for (int n = 1; n <= 5; ++n) {
         const std::string name = "city" + std::to_string(n) + ".json";
-        EXPECT_EQ(readText(out / name.c_str()),
-                  readText(kSource / "content/scenes/cities" / name))
+        EXPECT_EQ(readText(out / name.c_str()), readText(kSource / "content/scenes/cities" / name))
             << name << " differs from what tools/scenes/make_cities.py writes: run it again";
     }
 }

@@ -18,7 +18,7 @@ import math
 
 from . import geom as g
 from . import routes as rt
-from .kit import MODELS, box_collider, mesh, model_object, obj
+from .kit import box_collider, mesh, model_object, obj
 from .plan import Mood, Plan, PlanError, count_objects, rgba, triangles_of
 
 
@@ -420,7 +420,8 @@ def district2():
         wing["children"] = [
             obj("Stripe", (0, 0.15, -0.505), 0, (1.0, 0.06, 0.02),
                 [mesh("box", rgba((0.1, 0.25, 0.7)), shadows=False)]),
-            obj("Roof", (0, 0.52, 0), 0, (1.02, 0.04, 1.03), [mesh("box", rgba((0.3, 0.32, 0.36)))])]
+            obj("Roof", (0, 0.52, 0), 0, (1.02, 0.04, 1.03),
+                [mesh("box", rgba((0.3, 0.32, 0.36)))])]
         plan.landmark(wing)
         plan.reserve(g.rect((x, 47), (18.4, 14)), wing["name"])
     # The entrance: steps, a blue sign board and the light bar over the door.

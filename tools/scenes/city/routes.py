@@ -8,7 +8,6 @@ and the traffic car (`CarsWaypoint.PathNo`) takes the route object and then its 
 first way-point twice over, which it passes at once). A closed loop ends on its first point.
 """
 
-from . import geom as g
 from .kit import obj
 
 ROUTE_Y = 0.0

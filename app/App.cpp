@@ -396,6 +396,7 @@ int runApp(int argc, char** argv) {
         return result;
     };
     platform::installPlatformModules(engine);
+    installGameModules(engine);
 
     if (!flags.script.empty()) {
         platform::ScriptRunner runner(engine, std::cout);

@@ -93,6 +93,7 @@ int runReplayCommand(const ReplayCommandOptions& options, std::ostream& out, std
         return 2;
     }
     platform::installPlatformModules(engine);
+    installGameModules(engine);
     NullBuffer nowhere;
     std::ostream quiet(&nowhere);
     std::unique_ptr<platform::ScriptRunner> runner;

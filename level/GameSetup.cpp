@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Saturating.h"
+#include "platform/packages/MotorbikeController.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -463,14 +464,10 @@ void GameSetup::ButtonCheck() {
 }
 
 void GameSetup::BikeShift(bool Shifting) {
-    // Writes the shift input of the bike behind `bikeScript`; that reference is never assigned,
-    // so no bike hears it.
+    // Writes the shift input of the bike behind `bikeScript`; no level assigns that reference,
+    // so no bike hears it there.
     if (auto* bike = bikeScript.get()) {
-        if (const auto* field = bike->typeDesc().findField("Shifting")) {
-            if (field->codec == &platform::codecOf<bool>()) {
-                *static_cast<bool*>(field->address(bike)) = Shifting;
-            }
-        }
+        bike->shift = Shifting;
     }
 }
 

@@ -1,16 +1,25 @@
 #include "world/WorldTypes.h"
 
 #include "platform/core/TypeRegistry.h"
+#include "world/BikeUIControls.h"
 #include "world/BulletScript.h"
+#include "world/CameraFollow.h"
 #include "world/CarDestruction.h"
 #include "world/CarsWaypoint.h"
+#include "world/ControlSetLayout.h"
 #include "world/DamageHandler.h"
 #include "world/EnemyAI.h"
 #include "world/EnemyDead.h"
 #include "world/HitCheck.h"
+#include "world/JoystickEvent.h"
 #include "world/LookAt.h"
+#include "world/MiniMapCameraFollow.h"
 #include "world/MoveTowards.h"
 #include "world/NavMeshMovement.h"
+#include "world/ObjectRotation.h"
+#include "world/OneHandPlacement.h"
+#include "world/PlayerController.h"
+#include "world/PlayerManager.h"
 #include "world/RobotPlay.h"
 #include "world/ShootingAI.h"
 
@@ -36,6 +45,16 @@ void registerWorldTypes() {
     r.add<CarDestruction>("CarDestruction");
     r.add<MoveTowards>("MoveTowards");
     r.add<RobotPlay>("RobotPlay");
+    // Cameras and rider controls.
+    r.add<CameraFollow>("CameraFollow");
+    r.add<MiniMapCameraFollow>("MiniMapCameraFollow");
+    r.add<BikeUIControls>("BikeUIControls");
+    r.add<JoystickEvent>("JoystickEvent");
+    r.add<PlayerController>("PlayerController");
+    r.add<PlayerManager>("PlayerManager");
+    r.add<ObjectRotation>("ObjectRotation");
+    r.add<ControlSetLayout>("ControlSetLayout");
+    r.add<OneHandPlacement>("OneHandPlacement");
 }
 
 }  // namespace game

@@ -17,6 +17,8 @@ constexpr KeyNameEntry kNames[] = {
     {"Left", Key::Left},   {"Right", Key::Right},   {"Space", Key::Space}, {"Enter", Key::Enter},
     {"Return", Key::Enter}, {"Tab", Key::Tab},      {"Shift", Key::Shift},
     {"Control", Key::Control}, {"F12", Key::F12},
+    {"PadY", Key::PadY},   {"PadLB", Key::PadLB},   {"PadRB", Key::PadRB}, {"PadLT", Key::PadLT},
+    {"PadRT", Key::PadRT}, {"PadL3", Key::PadL3},   {"PadR3", Key::PadR3},
 };
 
 }  // namespace

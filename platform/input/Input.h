@@ -11,7 +11,10 @@
 
 namespace platform {
 
-/// Keys the game listens to. Back is Escape on a desktop and the Back key on a phone.
+/// Keys the game listens to. Back is Escape on a desktop and the Back key on a phone. The Pad
+/// keys are a game controller's buttons that no keyboard key stands for (its A, B, X, the pad
+/// and the left stick arrive as Enter, Back, Space and the arrows): Y, the shoulder buttons, the
+/// triggers (held past half way) and the sticks pressed in.
 enum class Key : std::uint8_t {
     Unknown,
     Back,
@@ -27,10 +30,11 @@ enum class Key : std::uint8_t {
     F12,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    PadY, PadLB, PadRB, PadLT, PadRT, PadL3, PadR3,
     Count
 };
 
-/// "Escape", "Back", "Up", "W", "Space", "F12", "7" ... as play scripts write them.
+/// "Escape", "Back", "Up", "W", "Space", "F12", "7", "PadRT" ... as play scripts write them.
 std::optional<Key> keyFromName(std::string_view name);
 std::string_view keyName(Key key);
 

@@ -36,6 +36,11 @@ constexpr long long kMaxTiles = 16384;
 // than this many samples across (Recast keeps them all, four ints each, and walks them all for
 // every height it adds).
 constexpr int kMaxDetailSamplesAcross = 64;
+// Recast joins the triangles of one outline into polygons by trying every pair, again after
+// each join: a cost that grows with the cube of the corners, 0.1 s at 400, 4 s at 1200 and
+// minutes at a few thousand (a ground whose border is split at every cell, edgeMaxLength being
+// one cell).
+constexpr int kMaxOutlineCorners = 512;
 // One tile of more cells a side than this would overflow a tile's 16-bit vertex indices on a
 // busy scene, so a scene that asks for one tile but is larger is cut into tiles of kAutoTile;
 // so is one baked with layer regions, whose partition slows to seconds on one large tile.
@@ -342,6 +347,19 @@ void TileBaker::bake(int tx, int tz, TileResult& out) const {
     if (cset->nconts == 0) {
         return;
     }
+    for (int i = 0; i < cset->nconts; ++i) {
+        if (cset->conts[i].nverts > kMaxOutlineCorners) {
+            char buf[256];
+            std::snprintf(buf, sizeof(buf),
+                          "a walkable outline of %d corners is more than the %d a bake can join "
+                          "into polygons; raise edgeMaxLength (%g m, %d cell%s) or edgeMaxError",
+                          cset->conts[i].nverts, kMaxOutlineCorners,
+                          double(settings_.edgeMaxLength), cfg.maxEdgeLen,
+                          cfg.maxEdgeLen == 1 ? "" : "s");
+            out.error = buf;
+            return;
+        }
+    }
     std::unique_ptr<rcPolyMesh, PolyMeshFree> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
         return fail("building polygons failed");
@@ -546,13 +564,20 @@ NavBaker::Outcome NavBaker::bake(const NavGeometry& geometry, const NavBakeSetti
     const int tileCount = int(tiles);
     std::vector<TileResult> results(static_cast<std::size_t>(tileCount));
     std::atomic<int> next{0};
+    // One failed tile fails the bake: no new tiles start. Tiles are handed out in order, so
+    // every tile before a failed one has been baked and the first failure reported is the
+    // same on every run.
+    std::atomic<bool> failed{false};
     auto work = [&] {
-        for (int i = next++; i < tileCount; i = next++) {
+        for (int i = next++; i < tileCount && !failed; i = next++) {
             TileResult& r = results[std::size_t(i)];
             try {
                 baker.bake(i % grid.tilesX, i / grid.tilesX, r);
             } catch (const std::exception& e) {
                 r.error = e.what();  // out of memory, mostly; a helper thread must not throw
+            }
+            if (!r.error.empty()) {
+                failed = true;
             }
         }
     };

@@ -147,6 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "15625 tiles of 32 cells with borders of 53 cells (agentRadius) come to "
                 "297562500 cells to bake, more than a bake can hold; raise tileSize or cellSize",
                 false},
+        // Borders split at every cell: outlines of over a thousand corners, whose joining into
+        // polygons runs for seconds (minutes on a larger ground).
+        Hostile{"EdgesOneCellLong",
+                {{"cellSize", 0.1}, {"edgeMaxLength", 0.1}, {"tileSize", 0}},
+                60,
+                "corners is more than the 512 a bake can join into polygons; raise "
+                "edgeMaxLength (0.1 m, 1 cell) or edgeMaxError",
+                false},
         Hostile{"RadiusOfThousandsOfCells",
                 {{"cellSize", 0.01}, {"agentRadius", 5}, {"tileSize", 16}},
                 100,

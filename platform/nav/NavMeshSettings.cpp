@@ -22,7 +22,8 @@ NavBakeSettings NavMeshSettings::bakeSettings() const {
 }
 
 void NavMeshSettings::describe(TypeInfo<NavMeshSettings>& t) {
-    t.field("cellSize", &NavMeshSettings::cellSize)
+    t.field("bake", &NavMeshSettings::bake)
+        .field("cellSize", &NavMeshSettings::cellSize)
         .field("cellHeight", &NavMeshSettings::cellHeight)
         .field("agentRadius", &NavMeshSettings::agentRadius)
         .field("agentHeight", &NavMeshSettings::agentHeight)

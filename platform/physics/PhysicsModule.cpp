@@ -14,6 +14,7 @@
 #include "platform/physics/CharacterMotor.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ContactTracker.h"
+#include "platform/physics/ExactRayTest.h"
 #include "platform/physics/MeshShape.h"
 #include "platform/physics/QueryFilter.h"
 #include "platform/physics/Rigidbody.h"
@@ -1427,7 +1428,7 @@ bool PhysicsModule::raycast(const glm::vec3& origin, const glm::vec3& direction,
     const glm::vec3 to = origin + d * maxDistance;
     ClosestRay cb;
     cb.filter = filterFor(*layers_, layers, triggers);
-    bullet_->world().rayTest(toBt(origin), toBt(to), cb);
+    ExactRayTest::run(bullet_->world(), toBt(origin), toBt(to), cb);
     if (cb.entry == nullptr) {
         return false;
     }
@@ -1450,7 +1451,7 @@ int PhysicsModule::raycastAll(const glm::vec3& origin, const glm::vec3& directio
     const glm::vec3 to = origin + d * maxDistance;
     AllRays cb;
     cb.filter = filterFor(*layers_, layers, triggers);
-    bullet_->world().rayTest(toBt(origin), toBt(to), cb);
+    ExactRayTest::run(bullet_->world(), toBt(origin), toBt(to), cb);
     std::sort(cb.found.begin(), cb.found.end(), [](const auto& a, const auto& b) {
         return a.fraction != b.fraction ? a.fraction < b.fraction
                                         : a.entry->serial < b.entry->serial;

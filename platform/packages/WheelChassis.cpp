@@ -1,6 +1,5 @@
 #include "platform/packages/WheelChassis.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/core/Node.h"
+#include "platform/physics/ExactRayTest.h"
 #include "platform/physics/PhysicsModule.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -44,7 +44,6 @@ struct ChassisRay final : btCollisionWorld::ClosestRayResultCallback {
         const btBroadphaseProxy* proxy = self.getBroadphaseHandle();
         m_collisionFilterGroup = proxy->m_collisionFilterGroup;
         m_collisionFilterMask = proxy->m_collisionFilterMask;
-        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ClosestRayResultCallback::needsCollision(proxy)) {
@@ -166,7 +165,7 @@ bool WheelChassis::probe(const glm::vec3& origin, const glm::vec3& direction, fl
     const btVector3 from = bt(origin);
     const btVector3 to = bt(origin + direction / len * length);
     ChassisRay ray(from, to, *body);
-    physics_->dynamicsWorld().rayTest(from, to, ray);
+    ExactRayTest::run(physics_->dynamicsWorld(), from, to, ray);
     if (!ray.hasHit()) {
         return false;
     }
@@ -240,7 +239,7 @@ void WheelChassis::step(float dt) {
         const btVector3 from = bt(top);
         const btVector3 to = bt(top - up * length);
         ChassisRay ray(from, to, *body);
-        world.rayTest(from, to, ray);
+        ExactRayTest::run(world, from, to, ray);
         if (!ray.hasHit()) {
             state_.wheelLift[i] = -(sag + droop);
             continue;

@@ -5,7 +5,6 @@
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "StressLayout.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
@@ -250,39 +250,35 @@ public:
         platform::Log::setEcho(false);
         platform::registerPlatformTypes();
         registerStressTypes();
-        std::string pattern = (fs::temp_directory_path() / "mp-bench-world-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        if (!dir_.ok()) {
             error_ = "cannot make a scratch folder";
             return;
         }
-        dir_ = pattern;
-        fs::create_directories(dir_ / "content" / "templates");
-        fs::create_directories(dir_ / "content" / "physics");
-        fs::create_directories(dir_ / "data");
+        fs::create_directories(dir_.path() / "content" / "templates");
+        fs::create_directories(dir_.path() / "content" / "physics");
+        fs::create_directories(dir_.path() / "data");
         bench::StressLayout layout;
         if (!bench::StressLayout::load(bench::StressLayout::defaultFile(), layout, error_)) {
             return;
         }
         text_ = layout.sceneJson(true);
-        std::ofstream(dir_ / "content" / "stress.json") << text_;
-        std::ofstream(dir_ / "content" / "empty.json") << R"({"objects": []})";
-        std::ofstream(dir_ / "content" / "workload.json") << layout.workloadSceneJson();
-        std::ofstream(dir_ / "content" / "templates" / "StressBullet.json")
+        std::ofstream(dir_.path() / "content" / "stress.json") << text_;
+        std::ofstream(dir_.path() / "content" / "empty.json") << R"({"objects": []})";
+        std::ofstream(dir_.path() / "content" / "workload.json") << layout.workloadSceneJson();
+        std::ofstream(dir_.path() / "content" / "templates" / "StressBullet.json")
             << bench::StressLayout::bulletTemplateJson();
-        std::ofstream(dir_ / "content" / "physics" / "layers.json")
+        std::ofstream(dir_.path() / "content" / "physics" / "layers.json")
             << bench::StressLayout::layersJson();
         layout_ = std::move(layout);
         platform::EngineOptions options;
-        options.contentDir = dir_ / "content";
-        options.dataDir = dir_ / "data";
+        options.contentDir = dir_.path() / "content";
+        options.dataDir = dir_.path() / "data";
         options.logToFile = false;
         engine_ = std::make_unique<platform::Engine>(options);
         platform::installPlatformModules(*engine_);
     }
     ~StressWorld() {
         engine_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         platform::Log::clearCapture();
     }
 
@@ -291,10 +287,10 @@ public:
     platform::Engine& engine() { return *engine_; }
     const std::string& sceneText() const { return text_; }
     const bench::StressLayout& layout() const { return layout_; }
-    fs::path scene(const char* name) const { return dir_ / "content" / name; }
+    fs::path scene(const char* name) const { return dir_.path() / "content" / name; }
 
 private:
-    fs::path dir_;
+    bench::ScratchDir dir_{"world"};
     std::string error_;
     std::string text_;
     bench::StressLayout layout_;

@@ -12,6 +12,7 @@
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/CharacterMotor.h"
+#include "platform/physics/ClosestSweep.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ContactTracker.h"
 #include "platform/physics/ExactRayTest.h"
@@ -146,35 +147,6 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
                                                  r.m_hitNormalLocal});
         }
         return m_closestHitFraction;  // keep looking past it
-    }
-};
-
-struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
-    QueryFilter filter;
-    btVector3 direction;
-    ColliderEntry* entry = nullptr;
-    btVector3 normal{0, 1, 0};
-    btVector3 point{0, 0, 0};
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.passes(proxy); }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderEntry* e = filter.accept(r.m_hitCollisionObject, child);
-        if (e == nullptr) {
-            return m_closestHitFraction;
-        }
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                          r.m_hitNormalLocal;
-        if (n.dot(direction) >= 0) {
-            return m_closestHitFraction;  // what the sphere starts in or leaves is not a hit
-        }
-        m_closestHitFraction = r.m_hitFraction;
-        entry = e;
-        normal = n;
-        point = r.m_hitPointLocal;
-        return r.m_hitFraction;
     }
 };
 
@@ -1485,7 +1457,7 @@ bool PhysicsModule::sphereCast(const glm::vec3& origin, float radius, const glm:
     btSphereShape sphere(radius);
     ClosestSweep cb;
     cb.filter = filterFor(*layers_, layers, triggers);
-    cb.direction = toBt(d);
+    cb.direction = toBt(d);  // what the sphere starts in or leaves is not a hit
     const glm::vec3 to = origin + d * maxDistance;
     bullet_->world().convexSweepTest(&sphere,
                                      btTransform(btQuaternion::getIdentity(), toBt(origin)),

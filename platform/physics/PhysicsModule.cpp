@@ -1079,28 +1079,27 @@ void PhysicsModule::syncBeforeStep(float dt) {
             b.hasMovePosition = b.hasMoveRotation = false;
             teleportBody(rb, p, q);
         }
-        if (rb.velocity != b.velocity) {
-            if (!finite(rb.velocity)) {
-                Log::error("PHYSICS: \"" + rb.object().path() + "\": Rigidbody velocity " +
-                           shown(rb.velocity) + " is not finite; ignored");
-                rb.velocity = b.velocity;
-            } else {
-                body.setLinearVelocity(toBt(rb.velocity * b.linearFactor));
-                b.velocity = rb.velocity;
-                body.activate(true);
+        // A velocity the game wrote since the last step goes to Bullet; one that is not finite
+        // is put back.
+        const auto handOver = [&](glm::vec3& written, glm::vec3& sent, const glm::vec3& factor,
+                                  const char* what, void (btRigidBody::*set)(const btVector3&)) {
+            if (written == sent) {
+                return;
             }
-        }
-        if (rb.angularVelocity != b.angularVelocity) {
-            if (!finite(rb.angularVelocity)) {
-                Log::error("PHYSICS: \"" + rb.object().path() + "\": Rigidbody angular velocity " +
-                           shown(rb.angularVelocity) + " is not finite; ignored");
-                rb.angularVelocity = b.angularVelocity;
-            } else {
-                body.setAngularVelocity(toBt(rb.angularVelocity * b.angularFactor));
-                b.angularVelocity = rb.angularVelocity;
-                body.activate(true);
+            if (!finite(written)) {
+                Log::error("PHYSICS: \"" + rb.object().path() + "\": Rigidbody " + what + " " +
+                           shown(written) + " is not finite; ignored");
+                written = sent;
+                return;
             }
-        }
+            (body.*set)(toBt(written * factor));
+            sent = written;
+            body.activate(true);
+        };
+        handOver(rb.velocity, b.velocity, b.linearFactor, "velocity",
+                 &btRigidBody::setLinearVelocity);
+        handOver(rb.angularVelocity, b.angularVelocity, b.angularFactor, "angular velocity",
+                 &btRigidBody::setAngularVelocity);
         const glm::vec3 zero(0);
         if (rb.pendingForce_ != zero || rb.pendingAcceleration_ != zero ||
             rb.pendingTorque_ != zero || rb.pendingAngularAcceleration_ != zero) {

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,12 +14,18 @@
 #include <string>
 #include <string_view>
 
+#include "app/ReplayCommand.h"
 #include "app/ReportCommand.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
+#include "platform/replay/ReplayRecorder.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
+#include "platform/store/Prefs.h"
+#include "platform/store/ProgressFile.h"
+#include "platform/window/Window.h"
 #include "platform/window/WindowRunner.h"
 #include "app/GameTypes.h"
 
@@ -37,8 +46,25 @@ constexpr const char* kUsage =
     "  --fullscreen        open the window full screen\n"
     "  --size WxH          window size in pixels (default 1280x720)\n"
     "  --content DIR       read scenes and assets from DIR (default: the game's content folder)\n"
+    "  --export-progress FILE  write the saved progress (coins, levels, purchases, settings)\n"
+    "                      to FILE as JSON and exit\n"
+    "  --import-progress FILE  replace the saved progress with FILE's and exit; nothing\n"
+    "                      changes unless every key and value in FILE is good\n"
     "  --report FILE       write the analytics report of the data folder to FILE, one HTML\n"
-    "                      page, and exit (the data folder is only read)\n";
+    "                      page, and exit (the data folder is only read)\n"
+    "  --record FILE       record the run (window, headless or a script) as a replay file\n"
+    "  --replay FILE       play a recorded run back from its recorded start; with --headless\n"
+    "                      verify it: exit 0 when the state matches the recording's, 1 with\n"
+    "                      the first frame and object that differ; in a window watch it:\n"
+    "                      Space/P pause, 1-4 speed 0.5x/1x/2x/4x, . one frame while paused,\n"
+    "                      C free camera (W A S D, Q E, Shift, mouse drag), Esc quit\n"
+    "\n"
+    "In the window F12 saves a screenshot and F11 the last two minutes as a replay, both\n"
+    "into the data folder (replays/ for replays).\n"
+    "\n"
+    "Exit codes: 0 done (or every expect held, or the replay matched), 1 an expect failed or\n"
+    "the replay differs, 2 a bad flag, file or script line, or nothing to show the game on (no\n"
+    "display without --headless).\n";
 
 struct Flags {
     bool help = false;
@@ -49,7 +75,11 @@ struct Flags {
     std::string dataDir;
     std::string screenshot;
     std::string content;
+    std::string exportProgress;
+    std::string importProgress;
     std::string report;
+    std::string record;
+    std::string replay;
     long frames = -1;
     int width = 1280;
     int height = 720;
@@ -81,22 +111,30 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
         } else if (a == "--fullscreen") {
             f.fullscreen = true;
         } else if (a == "--scene" || a == "--script" || a == "--data-dir" || a == "--screenshot" ||
-                   a == "--content") {
+                   a == "--content" || a == "--export-progress" || a == "--import-progress") {
             auto v = value(argv[i]);
             if (!v || v->empty()) {
                 return missing(a);
             }
-            (a == "--scene"        ? f.scene
-             : a == "--script"     ? f.script
-             : a == "--data-dir"   ? f.dataDir
-             : a == "--screenshot" ? f.screenshot
-                                   : f.content) = *v;
+            (a == "--scene"             ? f.scene
+             : a == "--script"          ? f.script
+             : a == "--data-dir"        ? f.dataDir
+             : a == "--screenshot"      ? f.screenshot
+             : a == "--export-progress" ? f.exportProgress
+             : a == "--import-progress" ? f.importProgress
+                                        : f.content) = *v;
         } else if (a == "--report") {
             auto v = value("--report");
             if (!v || v->empty()) {
                 return missing(a);
             }
             f.report = *v;
+        } else if (a == "--record" || a == "--replay") {
+            auto v = value(argv[i]);
+            if (!v || v->empty()) {
+                return missing(a);
+            }
+            (a == "--record" ? f.record : f.replay) = *v;
         } else if (a == "--frames") {
             auto v = value("--frames");
             if (!v) {
@@ -118,7 +156,8 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
             f.width = size.x;
             f.height = size.y;
         } else {
-            return "moto-pursuit: unknown option \"" + std::string(a) + "\" (see --help)";
+            return "moto-pursuit: unknown option \"" +
+                   platform::Log::printable(a, platform::Log::kMaxQuotedBytes) + "\" (see --help)";
         }
     }
     if (!f.report.empty() &&
@@ -127,8 +166,37 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
             "moto-pursuit: --report only writes the report; drop --script, "
             "--scene, --frames and --screenshot");
     }
+    if (!f.replay.empty() && (!f.script.empty() || !f.scene.empty() || !f.record.empty() ||
+                              !f.report.empty() || !f.screenshot.empty() || f.frames >= 0)) {
+        return std::string(
+            "moto-pursuit: --replay plays a recording from its own start; drop --script, "
+            "--scene, --record, --report, --frames and --screenshot");
+    }
+    if (!f.record.empty() && !f.report.empty()) {
+        return std::string("moto-pursuit: --report only writes the report; drop --record");
+    }
     if (!f.screenshot.empty() && f.headless) {
         return std::string("moto-pursuit: --screenshot needs a window; drop --headless");
+    }
+    if (!f.screenshot.empty() && !f.script.empty()) {
+        // Scripts run without a window, so there would be no frame to save.
+        return std::string(
+            "moto-pursuit: --screenshot cannot be used with --script (scripts run "
+            "without a window); use --scene with --frames instead");
+    }
+    if (!f.exportProgress.empty() && !f.importProgress.empty()) {
+        return std::string(
+            "moto-pursuit: --export-progress and --import-progress go one at a "
+            "time");
+    }
+    if ((!f.exportProgress.empty() || !f.importProgress.empty()) &&
+        (!f.script.empty() || !f.scene.empty() || !f.screenshot.empty() || f.frames >= 0 ||
+         !f.record.empty() || !f.replay.empty() || !f.report.empty())) {
+        // The progress commands touch the store alone; a run asked for beside them would not
+        // happen, and saying nothing about it would hide that.
+        return std::string(
+            "moto-pursuit: --export-progress and --import-progress only move the progress; "
+            "drop --script, --scene, --frames, --screenshot, --record, --replay and --report");
     }
     if (!f.screenshot.empty() && f.frames < 1) {
         f.frames = 1;
@@ -158,9 +226,52 @@ std::filesystem::path findContent(const std::string& flag) {
     return std::filesystem::path(MP_SOURCE_DIR) / "content";
 }
 
+// --export-progress and --import-progress: the store alone, no scene, no window.
+int progressCommand(const Flags& flags, const platform::DataFolder& data) {
+    using platform::ProgressFile;
+    const bool importing = !flags.importProgress.empty();
+    ProgressFile::Values values;
+    std::string error;
+    // An import is checked whole before the store is even opened.
+    if (importing && !ProgressFile::read(flags.importProgress, values, error)) {
+        std::cerr << "moto-pursuit: cannot import: " << error << " (nothing was changed)\n";
+        return 2;
+    }
+    std::unique_ptr<platform::Prefs> prefs = platform::Prefs::open(data.file("prefs.db"));
+    if (!prefs->persistent()) {
+        std::cerr << "moto-pursuit: the progress store in " << data.path().string()
+                  << " cannot be used (see above)\n";
+        return 2;
+    }
+    if (!importing) {
+        values = prefs->all();
+        if (!ProgressFile::write(flags.exportProgress, values, error)) {
+            std::cerr << "moto-pursuit: cannot export: " << error << "\n";
+            return 2;
+        }
+        std::cout << "moto-pursuit: exported " << values.size() << " values to "
+                  << flags.exportProgress << "\n";
+        return 0;
+    }
+    // The progress as it was stays in a backup copy, in case the import was a mistake.
+    std::string backupError;
+    prefs->backupNow(backupError);
+    if (!prefs->replaceAll(values, error)) {
+        std::cerr << "moto-pursuit: cannot import: " << error << " (nothing was changed)\n";
+        return 2;
+    }
+    prefs->backupNow(backupError);
+    std::cout << "moto-pursuit: imported " << values.size() << " values from "
+              << flags.importProgress << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int runApp(int argc, char** argv) {
+    // A file size limit (ulimit -f) must fail a write, not kill the game: the stores and logs
+    // handle a refused write.
+    std::signal(SIGXFSZ, SIG_IGN);
     Flags flags;
     if (auto error = parseFlags(argc, argv, flags)) {
         std::cerr << *error << "\n";
@@ -173,6 +284,15 @@ int runApp(int argc, char** argv) {
     if (!flags.report.empty()) {
         return runReportCommand(flags.dataDir, flags.report, std::cout, std::cerr);
     }
+    if (!flags.exportProgress.empty() || !flags.importProgress.empty()) {
+        std::string dataError;
+        auto data = platform::DataFolder::open(flags.dataDir, &dataError);
+        if (!data) {
+            std::cerr << "moto-pursuit: " << dataError << "\n";
+            return 2;
+        }
+        return progressCommand(flags, *data);
+    }
     std::filesystem::path content = findContent(flags.content);
     if (!std::filesystem::exists(content / "registry.json")) {
         std::cerr << "moto-pursuit: no game content in " << content.string()
@@ -182,6 +302,26 @@ int runApp(int argc, char** argv) {
     if (!flags.script.empty() && !std::filesystem::is_regular_file(flags.script)) {
         std::cerr << "moto-pursuit: cannot read the script " << flags.script << "\n";
         return 2;
+    }
+    const bool windowPlay = !flags.headless && flags.script.empty();
+    if (windowPlay && flags.frames < 0 && flags.screenshot.empty() &&
+        !platform::Window::displayExpected()) {
+        // Nobody would see the game: say so before anything starts (sound, SDL's probing). A
+        // replay watched in a window is play too (it takes no --frames or --screenshot).
+        std::cerr << "moto-pursuit: no display to show the game on (DISPLAY and WAYLAND_DISPLAY "
+                     "are not set); run it in a desktop session, or use --headless\n";
+        return 2;
+    }
+    if (!flags.replay.empty()) {
+        auto data = platform::DataFolder::open(flags.dataDir, nullptr);
+        ReplayCommandOptions replay;
+        replay.file = flags.replay;
+        replay.content = content;
+        replay.headless = flags.headless;
+        replay.windowSize = {flags.width, flags.height};
+        replay.fullscreen = flags.fullscreen;
+        replay.dataDir = data ? data->path() : std::filesystem::path();
+        return runReplayCommand(replay, std::cout, std::cerr);
     }
     std::string dataError;
     auto data = platform::DataFolder::open(flags.dataDir, &dataError);
@@ -216,7 +356,47 @@ int runApp(int argc, char** argv) {
                   << " is empty\n";
         return 2;
     }
+    // A window run always records (into memory), so that F11 can save the last two minutes.
+    // The recorder goes first, before any module, to see each frame's input before them.
+    platform::ReplayRecorder* recorder = nullptr;
+    std::string scriptText;
+    if (!flags.script.empty()) {
+        // With the same size limit as every other small data file.
+        std::string why;
+        if (!platform::TextFile::read(flags.script, flags.script,
+                                      platform::TextFile::kMaxSmallBytes, scriptText, why)) {
+            std::cerr << "moto-pursuit: cannot read the script: " << why << "\n";
+            return 2;
+        }
+    }
+    if (!flags.record.empty() || !options.headless) {
+        platform::ReplayRecorder::Options rec;
+        rec.file = flags.record;
+        rec.startScene = !flags.script.empty() || !flags.scene.empty() ? flags.scene : "0";
+        rec.scripted = !flags.script.empty();
+        rec.scriptName = flags.script;
+        rec.scriptText = scriptText;
+        std::string error;
+        recorder = platform::ReplayRecorder::start(engine, rec, error);
+        if (recorder == nullptr && !flags.record.empty()) {
+            std::cerr << "moto-pursuit: " << error << "\n";
+            return 2;
+        }
+        if (recorder == nullptr) {
+            // Only F11 needs it; the game itself plays on.
+            platform::Log::warning("REPLAY: this run is not recorded: " + error);
+        }
+    }
+    auto endRecording = [&](int result) {
+        std::string error;
+        if (!flags.record.empty() && !recorder->finish(error)) {
+            std::cerr << "moto-pursuit: " << error << "\n";
+            return 2;
+        }
+        return result;
+    };
     platform::installPlatformModules(engine);
+    installGameModules(engine);
 
     if (!flags.script.empty()) {
         platform::ScriptRunner runner(engine, std::cout);
@@ -228,7 +408,7 @@ int runApp(int argc, char** argv) {
                 return 2;
             }
         }
-        return runner.runFile(flags.script);
+        return endRecording(runner.runText(scriptText, flags.script));
     }
 
     std::string start = flags.scene.empty() ? "0" : flags.scene;
@@ -244,14 +424,17 @@ int runApp(int argc, char** argv) {
                 break;
             }
         }
-        return 0;
+        return endRecording(0);
     }
     platform::WindowOptions window;
     window.size = {flags.width, flags.height};
     window.fullscreen = flags.fullscreen;
     window.screenshotPath = flags.screenshot;
-    window.frames = flags.frames < 0 ? -1 : static_cast<int>(flags.frames);
-    return platform::runWindow(engine, window);
+    window.frames = flags.frames < 0 ? -1 : static_cast<int>(std::min<long>(flags.frames, INT_MAX));
+    // Open-ended play needs someone to see it; --frames and --screenshot draw offscreen.
+    window.requireDisplay = flags.frames < 0 && flags.screenshot.empty();
+    window.recorder = recorder;
+    return endRecording(platform::runWindow(engine, window));
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "level/LevelTypes.h"
 #include "menus/MenuTypes.h"
 #include "services/ServiceTypes.h"
+#include "world/FollowCameraModule.h"
 #include "world/WorldTypes.h"
 
 namespace game {
@@ -17,6 +18,10 @@ void registerGameTypes() {
         registerMenuTypes();
         registerWorldTypes();
     });
+}
+
+void installGameModules(platform::Engine& engine) {
+    installWorldModules(engine);
 }
 
 }  // namespace game

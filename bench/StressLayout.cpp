@@ -59,6 +59,49 @@ std::string numbered(const char* prefix, std::size_t i) {
     return buf;
 }
 
+json vecList(const std::vector<glm::vec3>& points) {
+    json out = json::array();
+    for (const glm::vec3& p : points) {
+        out.push_back(vec(p));
+    }
+    return out;
+}
+
+// Walkers and cars float this far above the ground, with no gravity.
+constexpr float kFloat = 0.1f;
+constexpr double kWalkerRadius = 0.4;
+constexpr double kWalkerHeight = 1.8;
+const glm::vec3 kCarSize(2.0f, 1.5f, 4.5f);
+
+json navigationSettings() {
+    return {{"name", "Navigation"},
+            {"components", json::array({{{"type", "NavMeshSettings"},
+                                         {"cellSize", 0.3},
+                                         {"cellHeight", 0.2},
+                                         {"agentRadius", kWalkerRadius},
+                                         {"agentHeight", kWalkerHeight},
+                                         {"agentMaxClimb", 0.4}}})}};
+}
+
+// The static city: the ground and the buildings as static boxes (on `layer` when it is given).
+json cityJson(const StressLayout& l, const char* layer) {
+    auto staticBox = [layer](const std::string& name, const StressLayout::Box& b) {
+        json box = {{"type", "BoxCollider"}, {"size", vec(b.size)}};
+        if (layer != nullptr) {
+            box["layer"] = layer;
+        }
+        return json{
+            {"name", name}, {"position", vec(b.center)}, {"components", json::array({box})}};
+    };
+    json buildingList = json::array();
+    for (std::size_t i = 0; i < l.buildings.size(); ++i) {
+        buildingList.push_back(staticBox(numbered("Building", i), l.buildings[i]));
+    }
+    return {{"name", "City"},
+            {"children", json::array({staticBox("Ground", l.ground),
+                                      {{"name", "Buildings"}, {"children", buildingList}}})}};
+}
+
 }  // namespace
 
 std::filesystem::path StressLayout::defaultFile() {
@@ -144,26 +187,8 @@ bool StressLayout::load(const std::filesystem::path& file, StressLayout& out, st
 }
 
 std::string StressLayout::sceneJson(bool walkerAgents) const {
-    auto staticBox = [](const std::string& name, const Box& b) {
-        return json{
-            {"name", name},
-            {"position", vec(b.center)},
-            {"components", json::array({{{"type", "BoxCollider"}, {"size", vec(b.size)}}})}};
-    };
-    json buildingList = json::array();
-    for (std::size_t i = 0; i < buildings.size(); ++i) {
-        buildingList.push_back(staticBox(numbered("Building", i), buildings[i]));
-    }
-    json city = {{"name", "City"},
-                 {"children", json::array({staticBox("Ground", ground),
-                                           {{"name", "Buildings"}, {"children", buildingList}}})}};
-    json navigation = {{"name", "Navigation"},
-                       {"components", json::array({{{"type", "NavMeshSettings"},
-                                                    {"cellSize", 0.3},
-                                                    {"cellHeight", 0.2},
-                                                    {"agentRadius", 0.4},
-                                                    {"agentHeight", 1.8},
-                                                    {"agentMaxClimb", 0.4}}})}};
+    json city = cityJson(*this, nullptr);
+    json navigation = navigationSettings();
     json walkerList = json::array();
     for (std::size_t i = 0; i < walkers.size(); ++i) {
         json w = {{"name", numbered("Walker", i)}, {"position", vec(walkers[i].start)}};
@@ -189,6 +214,73 @@ std::string StressLayout::sceneJson(bool walkerAgents) const {
                                            {{"name", "Gunners"}, {"children", gunnerList}},
                                            {{"name", "Traffic"}, {"children", carList}}})}};
     return scene.dump(1);
+}
+
+std::string StressLayout::workloadSceneJson() const {
+    json walkerList = json::array();
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+        json agent = {{"type", "NavMeshAgent"},  {"speed", 3.5},         {"radius", kWalkerRadius},
+                      {"height", kWalkerHeight}, {"baseOffset", kFloat}, {"autoBraking", false}};
+        json body = {{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}};
+        json capsule = {{"type", "CapsuleCollider"},
+                        {"radius", kWalkerRadius},
+                        {"height", kWalkerHeight},
+                        {"center", json::array({0, kWalkerHeight / 2, 0})},
+                        {"layer", "Walker"}};
+        json walker = {{"type", "StressWalker"}, {"waypoints", vecList(walkers[i].waypoints)}};
+        walkerList.push_back({{"name", numbered("Walker", i)},
+                              {"position", vec(walkers[i].start + glm::vec3(0, kFloat, 0))},
+                              {"components", json::array({agent, body, capsule, walker})}});
+    }
+    json gunnerList = json::array();
+    for (std::size_t i = 0; i < gunners.size(); ++i) {
+        gunnerList.push_back(
+            {{"name", numbered("Gunner", i)},
+             {"position", vec(gunners[i].position)},
+             {"components", json::array({{{"type", "StressGunner"},
+                                          {"phase", gunners[i].phase},
+                                          {"fireOffsetFrames", gunners[i].fireOffsetFrames}}})}});
+    }
+    json carList = json::array();
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        const Car& c = cars[i];
+        const float lift = kFloat + kCarSize.y / 2;  // the box's centre above the street
+        json body = {{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}};
+        json box = {{"type", "BoxCollider"}, {"size", vec(kCarSize)}, {"layer", "Vehicle"}};
+        json driver = {{"type", "StressCarDriver"},
+                       {"loop", vecList(c.loop)},
+                       {"start", c.start},
+                       {"rideHeight", lift}};
+        carList.push_back({{"name", numbered("Car", i)},
+                           {"position", vec(c.loop[std::size_t(c.start)] + glm::vec3(0, lift, 0))},
+                           {"components", json::array({body, box, driver})}});
+    }
+    json scene = {{"objects", json::array({navigationSettings(),
+                                           cityJson(*this, "World"),
+                                           {{"name", "Walkers"}, {"children", walkerList}},
+                                           {{"name", "Gunners"}, {"children", gunnerList}},
+                                           {{"name", "Traffic"}, {"children", carList}}})}};
+    return scene.dump(1);
+}
+
+std::string StressLayout::bulletTemplateJson() {
+    json body = {{"type", "Rigidbody"},
+                 {"useGravity", false},
+                 {"drag", 0},
+                 {"angularDrag", 0},
+                 {"interpolate", false}};
+    json sphere = {{"type", "SphereCollider"}, {"radius", 0.1}, {"layer", "Bullet"}};
+    json t = {{"name", "StressBullet"},
+              {"components", json::array({body, sphere, {{"type", "StressBullet"}}})}};
+    return t.dump(1);
+}
+
+std::string StressLayout::layersJson() {
+    json l = {{"layers", json::array({"Default", "World", "Walker", "Vehicle", "Bullet"})},
+              {"ignore",
+               json::array({json::array({"Walker", "Vehicle"}), json::array({"Vehicle", "Vehicle"}),
+                            json::array({"Bullet", "Bullet"})})}};
+    return l.dump(1);
 }
 
 }  // namespace bench

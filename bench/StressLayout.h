@@ -51,6 +51,20 @@ struct StressLayout {
     /// 1.8 m, 3.5 m/s); gunners and cars are placed as bare objects under "Gunners" and
     /// "Traffic" for the benchmarks that give them bodies.
     std::string sceneJson(bool walkerAgents) const;
+
+    /// The whole workload as a scene file, for the engine's run of it: the static city and the
+    /// navigation settings of sceneJson() on the "World" layer; each walker an agent (3.5 m/s,
+    /// pivot 0.1 m above the mesh) with a kinematic capsule body on "Walker" and a StressWalker
+    /// holding its way-points; each gunner a StressGunner; each car a kinematic box on "Vehicle"
+    /// with a StressCarDriver holding its loop. The Stress* components are the benchmark's own
+    /// (bench/world_bench.cpp registers them); bullets come from bulletTemplateJson().
+    std::string workloadSceneJson() const;
+    /// The template "StressBullet": a sphere of 0.1 m on "Bullet", a body without gravity or
+    /// damping, and a StressBullet.
+    static std::string bulletTemplateJson();
+    /// The physics layers of the workload: walkers meet the world and walkers, cars the world,
+    /// bullets everything but bullets.
+    static std::string layersJson();
 };
 
 }  // namespace bench

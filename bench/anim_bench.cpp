@@ -7,8 +7,8 @@
 // four clips show at once.
 //
 // BM_AnimateCrowd: one frame of the animation module for the crowd as window mode runs it:
-// clips advanced and blended, nodes written, skin joint matrices computed. The engine's own
-// frame around it (its other steps, with nothing else in the world) is left out of the time.
+// clips advanced and blended, nodes written, skin joint matrices computed. The engine's other
+// frame steps (with nothing else in the world) are left out.
 // BM_AnimateCrowdHeadless: the same without the skin matrices, as a headless run pays it.
 #include <benchmark/benchmark.h>
 
@@ -55,8 +55,11 @@ struct Crowd {
         platform::AnimationBlend move;
         move.name = "move";
         move.parameters = {"horizontal", "vertical"};
-        move.entries = {{"idle", {0, 0}}, {"walk", {0, 1}}, {"back", {0, -1}},
-                        {"left", {-1, 0}}, {"right", {1, 0}}};
+        move.entries = {{"idle", {0, 0}},
+                        {"walk", {0, 1}},
+                        {"back", {0, -1}},
+                        {"left", {-1, 0}},
+                        {"right", {1, 0}}};
         anim.blends.set(move);
         anim.playAutomatically = "move";
         for (int i = 0; i < kCharacters; ++i) {
@@ -94,8 +97,8 @@ void run(benchmark::State& state, bool skins) {
         state.SkipWithError("the crowd could not be made");
         return;
     }
-    // The module's own step is timed; the rest of the engine's frame runs untimed around it by
-    // stepping with the module's afterUpdate done by hand.
+    // Only the module's step is timed: the clock moves on by hand, and the rest of the engine's
+    // frame (empty here) does not run.
     platform::Engine& e = *crowd.engine;
     for (auto _ : state) {
         state.PauseTiming();

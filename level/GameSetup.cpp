@@ -12,6 +12,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Saturating.h"
+#include "platform/packages/MotorbikeController.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -209,7 +211,8 @@ void GameSetup::update() {
         show(missionStatementDialogue, false);
     }
     if (targetText) {
-        targetText->text = std::to_string(maxTarget - GamePlay::targetCount);
+        targetText->text =
+            std::to_string(platform::saturatingSub(maxTarget, GamePlay::targetCount));
     }
     if (isTimeCount) {
         timePassed -= engine().time().deltaTime();
@@ -245,17 +248,19 @@ void GameSetup::update() {
     }
     if (isLevelFinish && adShow) {
         adShow = false;
-        prefs().setInt("CashPref", prefs().getInt("CashPref") + rewardedCash);
+        prefs().setInt("CashPref",
+                       platform::saturatingAdd(prefs().getInt("CashPref"), rewardedCash));
         playOnce(levelComplete);
         pauseActive = true;
         show(successDialogue, true);
         levelNo = LevelSelection::LevelSelect;
-        if (prefs().getInt("LevelOpen") < levelNo + 1) {
-            prefs().setInt("LevelOpen", levelNo + 1);
+        const int nextLevel = platform::saturatingAdd(levelNo, 1);
+        if (prefs().getInt("LevelOpen") < nextLevel) {
+            prefs().setInt("LevelOpen", nextLevel);
         }
-        if (levelNo % 5 == 0 &&
-            prefs().getInt("MissionOpen") < MissionSelection::MissionSelect + 1) {
-            prefs().setInt("MissionOpen", MissionSelection::MissionSelect + 1);
+        const int nextMission = platform::saturatingAdd(MissionSelection::MissionSelect, 1);
+        if (levelNo % 5 == 0 && prefs().getInt("MissionOpen") < nextMission) {
+            prefs().setInt("MissionOpen", nextMission);
         }
         if (motivationText) {
             motivationText->text = rankingLine(prefs().getInt("CashPref"));
@@ -296,7 +301,7 @@ void GameSetup::countLevelOneTry(const char* what) {
     if (levelNo != 1) {
         return;
     }
-    level1totals += 1;
+    level1totals = platform::saturatingAdd(level1totals, 1);
     platform::Log::info("Count: " + std::to_string(level1totals));
     prefs().setInt("Level1Check", level1totals);
     platform::Log::console(std::string("Level 1 is ") + what + " " + std::to_string(level1totals) +
@@ -371,11 +376,12 @@ void GameSetup::ChangeScene(int sceneNo) {
 
 void GameSetup::btn_next() {
     if (levelNo % 5 == 0) {
-        MissionSelection::MissionSelect += 1;
+        MissionSelection::MissionSelect =
+            platform::saturatingAdd(MissionSelection::MissionSelect, 1);
     }
     engine().time().setTimeScale(1);
     click();
-    LevelSelection::LevelSelect += 1;
+    LevelSelection::LevelSelect = platform::saturatingAdd(LevelSelection::LevelSelect, 1);
     engine().scenes().loadScene(std::string_view("AnimationScene"));
     Nos_once = false;
 }
@@ -395,7 +401,7 @@ platform::Task GameSetup::WaitForSceneToLoad() {
 }
 
 void GameSetup::CoinsDeduction(int coinsDeduction) {
-    prefs().setInt("CashPref", prefs().getInt("CashPref") - coinsDeduction);
+    prefs().setInt("CashPref", platform::saturatingSub(prefs().getInt("CashPref"), coinsDeduction));
 }
 
 void GameSetup::HealthIncrement(int health) {
@@ -458,14 +464,10 @@ void GameSetup::ButtonCheck() {
 }
 
 void GameSetup::BikeShift(bool Shifting) {
-    // Writes the shift input of the bike behind `bikeScript`; that reference is never assigned,
-    // so no bike hears it.
+    // Writes the shift input of the bike behind `bikeScript`; no level assigns that reference,
+    // so no bike hears it there.
     if (auto* bike = bikeScript.get()) {
-        if (const auto* field = bike->typeDesc().findField("Shifting")) {
-            if (field->codec == &platform::codecOf<bool>()) {
-                *static_cast<bool*>(field->address(bike)) = Shifting;
-            }
-        }
+        bike->shift = Shifting;
     }
 }
 

@@ -14,6 +14,7 @@ namespace platform {
 class AudioSource;
 class Button;
 class Image;
+class MotorbikeController;
 class Text;
 }  // namespace platform
 
@@ -122,9 +123,10 @@ private:
     bool timeUp = false;
     platform::Ref<platform::AudioSource> audioSource;
     platform::AudioClip buttonSound;
-    /// The motorbike controller whose shift input BikeShift writes; never assigned, so the
-    /// operation reaches no bike.
-    platform::Ref<platform::Component> bikeScript;
+    /// The motorbike controller whose shift input BikeShift writes; never assigned in the
+    /// levels, so the operation reaches no bike there (the rider's controls drive the bike's
+    /// shift through BikeUIControls.BikeShift instead).
+    platform::Ref<platform::MotorbikeController> bikeScript;
     platform::Signal<>::Token rewardedToken_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "level/GameSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Saturating.h"
 #include "platform/packages/MinimapMarker.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Image.h"
@@ -104,7 +105,7 @@ void HealthManager::dieAsEnemy() {
     if (!platform::MinimapMarker::removeItem(object(), true)) {
         platform::Log::warning("HEALTH: enemy \"" + object().path() + "\" has no minimap marker");
     }
-    GamePlay::targetCount += 1;
+    GamePlay::targetCount = platform::saturatingAdd(GamePlay::targetCount, 1);
     if (platform::SceneObject* chassis = object().find("ChassisJoint(Clone)")) {
         chassis->setActive(false);
     }

@@ -1,12 +1,12 @@
 #include "menus/LinkSettings.h"
 
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 #include "platform/system/OpenAddress.h"
 
 namespace game {
@@ -16,23 +16,9 @@ constexpr std::string_view kKeys[] = {LinkSettings::kGameStorePage,
                                       LinkSettings::kDeveloperStorePage, LinkSettings::kSocialPage,
                                       LinkSettings::kVideoChannel, LinkSettings::kPrivacyPolicy};
 
-std::string where(const std::string& text, std::size_t at) {
-    int line = 1, column = 1;
-    for (std::size_t k = 0; k < at && k < text.size(); ++k) {
-        if (text[k] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(column);
-}
-
 // Where the key `"key"` stands in the text, to point a message at it.
-std::string whereKey(const std::string& text, std::string_view key) {
-    std::size_t at = text.find("\"" + std::string(key) + "\"");
-    return where(text, at == std::string::npos ? 0 : at);
+std::string whereKey(const std::string& text, const std::string& key) {
+    return platform::JsonText::position(text, platform::JsonText::keyAt(text, key));
 }
 
 struct Cache {
@@ -54,24 +40,23 @@ LinkSettings LinkSettings::read(const std::filesystem::path& file, const std::st
         platform::Log::error(line);
         out.problems_.push_back(std::move(line));
     };
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problem("cannot read " + shownFile + "; the outbound links do nothing");
+    std::string text;
+    std::string why;
+    if (!platform::TextFile::read(file, shownFile, platform::TextFile::kMaxSmallBytes, text, why)) {
+        problem("cannot read " + why + "; the outbound links do nothing");
         return out;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    // In the order of the file, so the lines come in the order a reader meets them.
-    nlohmann::ordered_json doc;
-    try {
-        doc = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        std::size_t colon = what.find(": ", what.find("parse error"));
-        problem(shownFile + ":" + where(text, e.byte > 0 ? e.byte - 1 : 0) + ": " +
-                (colon == std::string::npos ? what : what.substr(colon + 2)) +
-                "; the outbound links do nothing");
+    // Checked by the game's own parse first (it never throws, and refuses deep nesting and
+    // numbers beyond range); then read again in the order of the file, so the lines come in
+    // the order a reader meets them.
+    nlohmann::json checked;
+    if (!platform::JsonText::parse(shownFile, text, checked, why)) {
+        problem(why + "; the outbound links do nothing");
+        return out;
+    }
+    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        problem(shownFile + ": cannot be read; the outbound links do nothing");
         return out;
     }
     if (!doc.is_object()) {
@@ -87,7 +72,8 @@ LinkSettings LinkSettings::read(const std::filesystem::path& file, const std::st
         }
         if (!known) {
             if (key != "comment") {
-                problem(shownFile + ":" + whereKey(text, key) + ": unknown link \"" + key +
+                problem(shownFile + ":" + whereKey(text, key) + ": unknown link \"" +
+                        platform::Log::printable(key, platform::Log::kMaxQuotedBytes) +
                         "\" (the links are gameStorePage, developerStorePage, socialPage, "
                         "videoChannel and privacyPolicy)");
             }

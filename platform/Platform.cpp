@@ -166,6 +166,22 @@ void installScriptCommands(Engine& engine, ScriptRunner& runner) {
         verdict = {t->text == wanted, "\"" + t->text + "\""};
         return true;
     });
+    runner.addExpectation("notice", [e](const std::vector<std::string>& a,
+                                        ScriptRunner::Verdict& verdict, std::string& error) {
+        if (a.size() != 1) {
+            error = "usage: expect notice \"TEXT\"";
+            return false;
+        }
+        // Any notice of the run counts, on screen now or already gone.
+        for (const std::string& notice : e->notices()) {
+            if (notice.find(a[0]) != std::string::npos) {
+                verdict = {true, {}};
+                return true;
+            }
+        }
+        verdict = {false, e->notices().empty() ? "no notice" : "\"" + e->notices().back() + "\""};
+        return true;
+    });
     runner.addExpectation("analytics", [](const std::vector<std::string>& a,
                                           ScriptRunner::Verdict& verdict, std::string& error) {
         if (a.size() != 1) {

@@ -50,6 +50,17 @@ std::optional<std::locale> playerTimeLocale() {
     }
 }
 
+// A full or read-only disk fails every event's line alike: one error line for the outage, not
+// one for each event (each failed event still fails as it must).
+bool failing = false;
+
+void reportFailure(const std::string& line) {
+    if (!failing) {
+        failing = true;
+        platform::Log::error(line + " (said once until writing works again)");
+    }
+}
+
 void warnNoDataFolderOnce() {
     static bool warned = false;
     if (!warned) {
@@ -121,7 +132,7 @@ bool Logger::logEvent(std::string_view className, std::string_view eventName) {
     }
     std::FILE* file = std::fopen(path.c_str(), "a");
     if (file == nullptr) {
-        platform::Log::error("EVENTLOG: cannot open " + path + ": " + reason(errno));
+        reportFailure("EVENTLOG: cannot open " + path + ": " + reason(errno));
         return false;
     }
     line += '\n';
@@ -129,9 +140,13 @@ bool Logger::logEvent(std::string_view className, std::string_view eventName) {
     const int writeError = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        platform::Log::error("EVENTLOG: cannot write to " + path + ": " +
-                             reason(written ? errno : writeError));
+        reportFailure("EVENTLOG: cannot write to " + path + ": " +
+                      reason(written ? errno : writeError));
         return false;
+    }
+    if (failing) {
+        failing = false;
+        platform::Log::info("EVENTLOG: writing to " + path + " works again");
     }
     return true;
 }

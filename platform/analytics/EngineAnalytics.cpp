@@ -19,8 +19,10 @@ void EngineAnalytics::customEvent(std::string_view name, const Parameters& param
         return;
     }
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : params) {
-        std::visit([&](const auto& v) { object[key] = v; }, value);
+    for (const auto& entry : params) {
+        // A plain reference, not a structured binding: older clang cannot capture those.
+        const auto& key = entry.first;
+        std::visit([&object, &key](const auto& v) { object[key] = v; }, entry.second);
     }
     const std::string json =
         object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
+
 namespace platform {
 
 using nlohmann::json;
@@ -141,7 +143,10 @@ bool AnimationBlend::fromJson(const std::string& name, const json& j, AnimationB
         entry.clip = e["clip"].get<std::string>();
         const json& at = e["at"];
         pointer += "/at";
-        auto finite = [](const json& v) { return v.is_number() && std::isfinite(v.get<double>()); };
+        auto finite = [](const json& v) {
+            float f = 0;
+            return JsonText::toFloat(v, f);  // within a float's range, not only a double's
+        };
         if (b.twoD()) {
             if (!at.is_array() || at.size() != 2 || !finite(at[0]) || !finite(at[1])) {
                 error = which + "\"at\" expects two numbers for a blend by two parameters, got " +

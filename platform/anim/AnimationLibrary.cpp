@@ -1,10 +1,8 @@
 #include "platform/anim/AnimationLibrary.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/anim/KeyframeFile.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 #include "platform/render/GltfLoader.h"
 
 namespace platform {
@@ -84,15 +82,18 @@ bool AnimationLibrary::read(const std::filesystem::path& file, const std::string
         out.rig = std::move(rig);
         return true;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
         error = shown + ": no such keyframe file";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // A folder, a device or a file far too big is refused for what it is.
+    std::string text;
+    if (!TextFile::read(file, shown, TextFile::kMaxSceneBytes, text, error)) {
+        return false;
+    }
     std::vector<AnimationClip> clips;
-    if (!KeyframeFile::parse(shown, text.str(), clips, out.blends, error)) {
+    if (!KeyframeFile::parse(shown, text, clips, out.blends, error)) {
         return false;
     }
     for (AnimationClip& c : clips) {

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -51,9 +53,11 @@ public:
         return write(*static_cast<const BlendSettings*>(v)).dump();
     }
     bool fromText(void* v, std::string_view t, ValueContext&, std::string& e) const override {
-        json j = json::parse(t, nullptr, false);
-        if (j.is_discarded()) {
-            e = "expects blends as JSON, got " + std::string(t);
+        json j;
+        std::string why;
+        if (!JsonText::parse("the value", t, j, why)) {
+            e = "expects blends as JSON, got " + Log::printable(t, Log::kMaxQuotedBytes) + " (" +
+                why + ")";
             return false;
         }
         return read(j, *static_cast<BlendSettings*>(v), e);

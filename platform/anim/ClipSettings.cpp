@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -36,11 +38,12 @@ bool read(const json& j, ClipSettings& out, std::string& error) {
                 }
                 o.loop = v.get<bool>();
             } else if (key == "speed") {
-                if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
+                float speed = 0;
+                if (!JsonText::toFloat(v, speed) || speed < 0) {
                     error = which + "\"speed\" expects a number not below 0, got " + v.dump();
                     return false;
                 }
-                o.speed = v.get<float>();
+                o.speed = speed;
             } else if (key == "from" || key == "source") {
                 if (!v.is_string()) {
                     error = which + "\"" + key + "\" expects a name, got " + v.dump();
@@ -92,9 +95,11 @@ public:
         return write(*static_cast<const ClipSettings*>(v)).dump();
     }
     bool fromText(void* v, std::string_view t, ValueContext&, std::string& e) const override {
-        json j = json::parse(t, nullptr, false);
-        if (j.is_discarded()) {
-            e = "expects clip options as JSON, got " + std::string(t);
+        json j;
+        std::string why;
+        if (!JsonText::parse("the value", t, j, why)) {
+            e = "expects clip options as JSON, got " + Log::printable(t, Log::kMaxQuotedBytes) +
+                " (" + why + ")";
             return false;
         }
         return read(j, *static_cast<ClipSettings*>(v), e);

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/JsonLocator.h"
+#include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
 
 namespace platform {
 namespace {
@@ -18,8 +20,10 @@ struct Fault {
     std::string message;
 };
 
+// A number a float holds: a finite double past a float's range would turn infinite.
 bool finiteNumber(const json& v) {
-    return v.is_number() && std::isfinite(v.get<double>());
+    float f = 0;
+    return JsonText::toFloat(v, f);
 }
 
 bool readInterpolation(const json& v, AnimationClip::Interpolation& out) {
@@ -216,14 +220,8 @@ bool KeyframeFile::parse(const std::string& shownFile, const std::string& text,
                          std::vector<AnimationClip>& clips, BlendSettings& blends,
                          std::string& error) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        auto [line, column] = JsonLocator::lineColumnAt(text, e.byte > 0 ? e.byte - 1 : 0);
-        std::string what = e.what();
-        std::size_t colon = what.find(": ", what.find("parse error"));
-        error = shownFile + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                (colon == std::string::npos ? what : what.substr(colon + 2));
+    // Never throws; deep nesting and numbers beyond range are refused with their place.
+    if (!JsonText::parse(shownFile, text, doc, error)) {
         return false;
     }
     JsonLocator locator(text);
@@ -237,7 +235,8 @@ bool KeyframeFile::parse(const std::string& shownFile, const std::string& text,
     for (const auto& [key, value] : doc.items()) {
         if (key != "clips" && key != "blends" && key != "comment") {
             return fail("/" + JsonLocator::escapeToken(key),
-                        "unknown key \"" + key + "\" (expected clips, blends)");
+                        "unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
+                            "\" (expected clips, blends)");
         }
     }
     std::vector<AnimationClip> readClips;

@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -86,20 +89,79 @@ std::string shownPath(std::filesystem::path folder, const std::string& file) {
     return shown.generic_string();
 }
 
-bool decodeWav(const std::filesystem::path& file, std::vector<float>& out, std::string& reason) {
-    std::error_code ec;
-    std::uintmax_t bytes = std::filesystem::file_size(file, ec);
-    if (ec) {
-        reason = "cannot read it: " + ec.message();
+// The formats a clip may come in: a wrong or damaged header beyond these would only make the
+// conversion below allocate without end.
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 384000;
+constexpr int kMaxChannels = 8;
+// Ten minutes at the mix rate, the longest music the game plays with room to spare.
+constexpr std::size_t kMaxFrames = std::size_t(kMixRate) * 600;
+
+std::uint32_t little32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+// Walks the RIFF chunks before SDL sees them. SDL sizes its buffers from what the header claims,
+// so a damaged header could have it ask for gigabytes; here every chunk must lie inside the
+// file, and the samples must be plain PCM or floats (what the game's clips are).
+bool checkRiff(const unsigned char* p, std::size_t size, std::string& reason) {
+    if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
+        reason = "no RIFF/WAVE header";
         return false;
     }
-    if (bytes > kMaxFileBytes) {
-        reason = "the file is " + std::to_string(bytes >> 20) + " MB, more than a clip can be";
+    bool format = false, data = false;
+    std::size_t at = 12;
+    while (at + 8 <= size) {
+        const std::string id(reinterpret_cast<const char*>(p + at), 4);
+        const std::size_t length = little32(p + at + 4);
+        if (length > size - at - 8) {
+            reason = "its \"" + Log::printable(id) + "\" chunk claims " + std::to_string(length) +
+                     " bytes, but the file holds only " + std::to_string(size - at - 8) +
+                     " more (a damaged or cut-off file)";
+            return false;
+        }
+        if (id == "fmt ") {
+            if (length < 16) {
+                reason = "its format chunk is too short";
+                return false;
+            }
+            std::uint16_t tag = static_cast<std::uint16_t>(p[at + 8] | p[at + 9] << 8);
+            if (tag == 0xFFFE && length >= 40) {
+                tag = static_cast<std::uint16_t>(p[at + 32] | p[at + 33] << 8);  // extensible
+            }
+            if (tag != 1 && tag != 3) {
+                reason = "its samples are encoded (format " + std::to_string(tag) +
+                         "); clips are plain PCM or float WAV files";
+                return false;
+            }
+            format = true;
+        } else if (id == "data") {
+            data = true;
+        }
+        at += 8 + length + (length & 1);
+    }
+    if (!format || !data) {
+        reason =
+            std::string("not a WAV file (it has no ") + (format ? "data" : "format") + " chunk)";
         return false;
     }
-    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    return true;
+}
+
+bool decodeWavBytes(const void* bytes, std::size_t size, std::vector<float>& out,
+                    std::string& reason) {
+    if (size > kMaxFileBytes) {
+        reason = "the file is " + std::to_string(size >> 20) + " MB, more than a clip can be";
+        return false;
+    }
+    if (!checkRiff(static_cast<const unsigned char*>(bytes), size, reason)) {
+        reason = "not a readable WAV file: " + reason;
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     if (rw == nullptr) {
-        reason = std::string("cannot open it: ") + SDL_GetError();
+        reason = std::string("cannot read it: ") + SDL_GetError();
         return false;
     }
     SDL_AudioSpec fileFormat{};
@@ -112,6 +174,14 @@ bool decodeWav(const std::filesystem::path& file, std::vector<float>& out, std::
     std::unique_ptr<Uint8, void (*)(Uint8*)> wav(buffer, SDL_FreeWAV);
     if (fileFormat.freq <= 0 || fileFormat.channels == 0) {
         reason = "its header gives no sample rate or channel count";
+        return false;
+    }
+    if (fileFormat.freq < kMinRate || fileFormat.freq > kMaxRate ||
+        fileFormat.channels > kMaxChannels) {
+        reason = "its format (" + std::to_string(fileFormat.channels) + " channels, " +
+                 std::to_string(fileFormat.freq) + " Hz) is not one a clip may have (1 to " +
+                 std::to_string(kMaxChannels) + " channels, " + std::to_string(kMinRate) + " to " +
+                 std::to_string(kMaxRate) + " Hz)";
         return false;
     }
     SDL_AudioStream* stream =
@@ -132,6 +202,11 @@ bool decodeWav(const std::filesystem::path& file, std::vector<float>& out, std::
     const std::size_t frames =
         (sourceFrames * kMixRate + static_cast<std::size_t>(fileFormat.freq) / 2) /
         static_cast<std::size_t>(fileFormat.freq);
+    if (frames > kMaxFrames) {
+        reason = "it plays for more than " + std::to_string(kMaxFrames / kMixRate / 60) +
+                 " minutes, longer than a clip can be";
+        return false;
+    }
     std::vector<Uint8> tail(static_cast<std::size_t>(fileFormat.freq) / 25 * sourceFrameBytes,
                             fileFormat.format == AUDIO_U8 ? 0x80 : 0x00);
     if (SDL_AudioStreamPut(stream, buffer, static_cast<int>(sourceFrames * sourceFrameBytes)) !=
@@ -188,7 +263,14 @@ std::shared_ptr<const ClipSamples> loadSamples(std::string_view name, LoadFailur
     auto data = std::make_shared<ClipSamples>();
     data->name = std::string(name);
     std::string reason;
-    if (!decodeWav(file, data->samples, reason)) {
+    std::string bytes;
+    if (!TextFile::read(file, shown, kMaxFileBytes, bytes, reason)) {
+        // The reason already names the file.
+        reason = reason.substr(std::min(reason.size(), shown.size() + 2));
+        failure = {LoadFailure::Kind::Unreadable, shown, reason};
+        return nullptr;
+    }
+    if (!decodeWavBytes(bytes.data(), bytes.size(), data->samples, reason)) {
         failure = {LoadFailure::Kind::Unreadable, shown, reason};
         return nullptr;
     }
@@ -207,7 +289,7 @@ public:
             return true;
         }
         if (!j.is_string()) {
-            e = "expects " + describe() + ", got " + j.dump();
+            e = "expects " + describe() + ", got " + JsonText::shown(j);
             return false;
         }
         return assign(v, j.get<std::string>(), e);
@@ -250,6 +332,16 @@ AudioClip AudioClip::tryLoad(std::string_view name, std::string& error) {
     auto data = loadSamples(name, failure);
     if (!data) {
         error = describeFailure(name, failure);
+        return AudioClip();
+    }
+    return AudioClip(std::move(data));
+}
+
+AudioClip AudioClip::decode(std::string name, const void* bytes, std::size_t size,
+                            std::string& error) {
+    auto data = std::make_shared<ClipSamples>();
+    data->name = std::move(name);
+    if (!decodeWavBytes(bytes, size, data->samples, error)) {
         return AudioClip();
     }
     return AudioClip(std::move(data));

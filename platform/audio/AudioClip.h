@@ -37,6 +37,11 @@ public:
     static AudioClip load(std::string_view name);
     /// Like load(), but says why in `error` instead of logging.
     static AudioClip tryLoad(std::string_view name, std::string& error);
+    /// A clip from the bytes of a WAV file (any PCM or float format SDL reads, 1 to 8 channels,
+    /// 1 to 384 kHz, up to ten minutes), converted to the mix format. Not cached. An empty clip
+    /// with `error` saying why when the bytes are not such a file.
+    static AudioClip decode(std::string name, const void* bytes, std::size_t size,
+                            std::string& error);
     /// A clip made in code (tools, tests): `interleavedStereo` is at kMixRate. Not cached.
     static AudioClip fromSamples(std::string name, std::vector<float> interleavedStereo);
 

@@ -1,5 +1,7 @@
 #include "platform/audio/AudioModule.h"
 
+#include <dlfcn.h>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -25,7 +27,7 @@ struct AudioDeviceCallback {
             std::memset(stream, 0, static_cast<std::size_t>(bytes));
             return;
         }
-        module.render(out, frames);
+        module.mix(out, frames);
     }
 };
 
@@ -36,6 +38,31 @@ constexpr Uint16 kDeviceFrames = 1024;
 // Frame-clock mixing works through the frame in slices of this many frames, so a long stall
 // does not need a huge scratch buffer.
 constexpr std::size_t kSliceFrames = 4096;
+
+// ALSA's own messages about a machine without a sound card ("ALSA lib confmisc.c:855:
+// (parse_card) cannot find card '0'" and a dozen more) would reach the player's terminal from
+// inside SDL's device open; the game's one line says the same. The library SDL loads is the one
+// loaded here, so its error handler is set before SDL looks for a device. Where there is no
+// ALSA library nothing happens.
+void onAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (alsa == nullptr) {
+            return false;
+        }
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set != nullptr) {
+            set(&onAlsaError);
+        }
+        // Kept loaded for the rest of the run, with the handler in it.
+        return true;
+    }();
+    (void)done;
+}
 
 double realNow() {
     Engine* e = Engine::tryCurrent();
@@ -74,6 +101,7 @@ void AudioModule::openDevice(const std::string& driver) {
         // environment. Reset right after, so the next engine of the process chooses afresh.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
     }
+    quietAlsa();
     int initialised = SDL_InitSubSystem(SDL_INIT_AUDIO);
     if (!driver.empty()) {
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -116,7 +144,7 @@ void AudioModule::send(MixCommand command) {
     queued_.push_back(std::move(command));
 }
 
-void AudioModule::render(float* out, std::size_t frames) {
+void AudioModule::mix(float* out, std::size_t frames) {
     {
         // Never wait on the main thread here: if it holds the queue this instant, its commands
         // simply land in the next buffer.
@@ -179,7 +207,7 @@ void AudioModule::beginFrame(Engine& engine) {
         do {
             std::size_t slice = std::min(frames, kSliceFrames);
             scratch_.resize(slice * kMixChannels);
-            render(scratch_.data(), slice);
+            mix(scratch_.data(), slice);
             frames -= slice;
         } while (frames > 0);
     }

@@ -92,7 +92,7 @@ private:
     void send(MixCommand command);
     /// Applies queued commands, mixes `frames` frames into `out` and hands finished voices back.
     /// Runs on the audio thread, or on the main thread when the frame clock drives the voices.
-    void render(float* out, std::size_t frames);
+    void mix(float* out, std::size_t frames);
     void collectEnded();
     /// AudioSources with voices push their volume, mute and loop changes each frame.
     void attach(AudioSource& source);

@@ -24,6 +24,9 @@ Engine::Engine(EngineOptions options)
         }
         std::string error;
         prefs_ = Prefs::open(options_.dataDir / "prefs.db", &error);
+        if (!prefs_->startupNotice().empty()) {
+            postNotice(prefs_->startupNotice());
+        }
     }
     if (!prefs_) {
         prefs_ = Prefs::openInMemory();
@@ -41,9 +44,12 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
     scenes_.joinAll();
     world_.clear();
+    // A clean exit leaves a last-known-good copy of the progress behind.
+    prefs_->backupOnExit();
     // Modules go in reverse order: later ones may stand on earlier ones.
     moduleList_.clear();
     moduleIndex_.clear();
+    forgetModuleLookups();
     while (!modules_.empty()) {
         modules_.pop_back();
     }
@@ -109,6 +115,9 @@ void Engine::step(double realDelta) {
     for (EngineModule* m : moduleList_) {
         m->endFrame(*this);
     }
+    // A frame that changed the progress (a won level, a purchase) ends with a fresh copy of it,
+    // once for all of the frame's writes.
+    prefs_->backupIfChanged();
     // 7. Draw.
     if (!options_.headless) {
         for (EngineModule* m : moduleList_) {
@@ -170,11 +179,35 @@ std::shared_ptr<const Template> Engine::findTemplate(std::string_view name) {
     return t;
 }
 
+void Engine::postNotice(std::string text) {
+    Log::info("NOTICE: " + text);
+    notices_.push_back(std::move(text));
+}
+
+std::vector<std::string> Engine::takeNewNotices() {
+    std::vector<std::string> fresh(notices_.begin() + static_cast<std::ptrdiff_t>(noticesTaken_),
+                                   notices_.end());
+    noticesTaken_ = notices_.size();
+    return fresh;
+}
+
 void Engine::addModule(std::unique_ptr<EngineModule> module) {
     EngineModule* raw = module.get();
     moduleIndex_[std::type_index(typeid(*raw))] = raw;
     moduleList_.push_back(raw);
     modules_.push_back(std::move(module));
+    forgetModuleLookups();  // a type asked for before it was added reads null no longer
+}
+
+std::size_t Engine::nextModuleSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Engine::forgetModuleLookups() {
+    for (ModuleSlot& slot : moduleCache_) {
+        slot.known.store(false, std::memory_order_release);
+    }
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -76,6 +78,14 @@ public:
     /// The template `name`, or nullptr with a log line.
     std::shared_ptr<const Template> findTemplate(std::string_view name);
 
+    /// A short message for the player ("Your progress was restored from ..."), shown by the
+    /// interface for a few seconds over whatever scene runs. Every notice of the run stays
+    /// listed in notices() for tests and play scripts.
+    void postNotice(std::string text);
+    const std::vector<std::string>& notices() const { return notices_; }
+    /// The notices posted since the last call, oldest first; the interface takes them.
+    std::vector<std::string> takeNewNotices();
+
     /// Asks the main loop to stop after this frame.
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -83,15 +93,40 @@ public:
     bool isAndroid() const { return false; }
 
     void addModule(std::unique_ptr<EngineModule> module);
+    /// The module of type M, or nullptr. Components and queries ask for their module all the
+    /// time (every ray asks for physics), so the answer is kept per type after the first look-up.
     template <class M>
     M* module() const {
+        const std::size_t slot = moduleSlot<M>();
+        if (slot < kModuleSlots && moduleCache_[slot].known.load(std::memory_order_acquire)) {
+            return static_cast<M*>(moduleCache_[slot].module.load(std::memory_order_relaxed));
+        }
         auto it = moduleIndex_.find(std::type_index(typeid(M)));
-        return it == moduleIndex_.end() ? nullptr : static_cast<M*>(it->second);
+        EngineModule* found = it == moduleIndex_.end() ? nullptr : it->second;
+        if (slot < kModuleSlots) {
+            moduleCache_[slot].module.store(found, std::memory_order_relaxed);
+            moduleCache_[slot].known.store(true, std::memory_order_release);
+        }
+        return static_cast<M*>(found);
     }
     const std::vector<EngineModule*>& modules() const { return moduleList_; }
 
 private:
     static Engine* current_;
+
+    // A small number for each module type asked for, the place of its answer in moduleCache_.
+    static constexpr std::size_t kModuleSlots = 32;
+    struct ModuleSlot {
+        std::atomic<EngineModule*> module{nullptr};
+        std::atomic<bool> known{false};
+    };
+    static std::size_t nextModuleSlot();
+    template <class M>
+    static std::size_t moduleSlot() {
+        static const std::size_t slot = nextModuleSlot();
+        return slot;
+    }
+    void forgetModuleLookups();
 
     EngineOptions options_;
     Time time_;
@@ -104,7 +139,10 @@ private:
     std::vector<std::unique_ptr<EngineModule>> modules_;
     std::vector<EngineModule*> moduleList_;
     std::unordered_map<std::type_index, EngineModule*> moduleIndex_;
+    mutable std::array<ModuleSlot, kModuleSlots> moduleCache_;
     bool quitRequested_ = false;
+    std::vector<std::string> notices_;
+    std::size_t noticesTaken_ = 0;
 };
 
 /// The running engine, for components.

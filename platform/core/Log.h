@@ -48,8 +48,18 @@ public:
     static bool contains(std::string_view needle, std::size_t sinceTotal = 0);
     static void clearCapture();
 
+    /// `text` made safe to print on one line: control characters and bytes that are not UTF-8
+    /// are shown escaped (\n, \xFF), and past `maxBytes` the rest is cut to "... (N more
+    /// bytes)". Messages quote values from files and players through this, so a 20 MB value or
+    /// a binary file never reaches a terminal as it is.
+    static std::string printable(std::string_view text, std::size_t maxBytes = kMaxLineBytes);
+
     static constexpr std::size_t kMaxCaptured = 20000;
     static constexpr std::uintmax_t kMaxFileBytes = 2 * 1024 * 1024;
+    /// The longest line the log writes; every line passes through printable().
+    static constexpr std::size_t kMaxLineBytes = 4096;
+    /// How much of a value a message quotes.
+    static constexpr std::size_t kMaxQuotedBytes = 80;
 };
 
 }  // namespace platform

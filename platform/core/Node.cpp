@@ -38,9 +38,17 @@ glm::vec3 toEulerDegrees(const glm::quat& q) {
     return d;
 }
 
+// Most parents are groups that sit at the origin unturned (City/Buildings, Traffic): their
+// rotation is skipped, which gives the same numbers for a fraction of the work.
+bool turns(const glm::quat& q) {
+    return q.w != 1 || q.x != 0 || q.y != 0 || q.z != 0;
+}
+
 }  // namespace
 
-glm::vec3 Node::localEulerAngles() const { return toEulerDegrees(localRotation_); }
+glm::vec3 Node::localEulerAngles() const {
+    return toEulerDegrees(localRotation_);
+}
 
 void Node::setLocalEulerAngles(const glm::vec3& degrees) {
     localRotation_ = fromEulerDegrees(degrees);
@@ -68,12 +76,16 @@ glm::vec3 Node::position() const {
 glm::quat Node::rotation() const {
     glm::quat q = localRotation_;
     for (const Node* p = parent(); p != nullptr; p = p->parent()) {
-        q = p->localRotation_ * q;
+        if (turns(p->localRotation_)) {
+            q = p->localRotation_ * q;
+        }
     }
     return q;
 }
 
-glm::vec3 Node::eulerAngles() const { return toEulerDegrees(rotation()); }
+glm::vec3 Node::eulerAngles() const {
+    return toEulerDegrees(rotation());
+}
 
 glm::vec3 Node::lossyScale() const {
     glm::vec3 s = localScale_;
@@ -90,24 +102,46 @@ void Node::setPosition(const glm::vec3& world) {
 
 void Node::setRotation(const glm::quat& world) {
     const Node* p = parent();
-    localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    const glm::quat parentRotation = p ? p->rotation() : glm::quat(1, 0, 0, 0);
+    localRotation_ =
+        glm::normalize(turns(parentRotation) ? glm::inverse(parentRotation) * world : world);
 }
 
-void Node::setEulerAngles(const glm::vec3& degrees) { setRotation(fromEulerDegrees(degrees)); }
+void Node::setEulerAngles(const glm::vec3& degrees) {
+    setRotation(fromEulerDegrees(degrees));
+}
 
 void Node::setPositionAndRotation(const glm::vec3& world, const glm::quat& rotation) {
     setPosition(world);
     setRotation(rotation);
 }
 
+// Points go through each placement in turn (scale, rotation, translation) rather than through
+// composed 4×4 matrices: the same transform, a fraction of the arithmetic, and no matrix
+// inverse on the way back. Game code reads and writes positions of parented nodes every frame.
 glm::vec3 Node::transformPoint(const glm::vec3& local) const {
-    return glm::vec3(worldMatrix() * glm::vec4(local, 1));
+    glm::vec3 p = local;
+    for (const Node* n = this; n != nullptr; n = n->parent()) {
+        p *= n->localScale_;
+        if (turns(n->localRotation_)) {
+            p = n->localRotation_ * p;
+        }
+        p = n->localPosition_ + p;
+    }
+    return p;
 }
 
-glm::vec3 Node::transformDirection(const glm::vec3& local) const { return rotation() * local; }
+glm::vec3 Node::transformDirection(const glm::vec3& local) const {
+    return rotation() * local;
+}
 
 glm::vec3 Node::inverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(glm::inverse(worldMatrix()) * glm::vec4(world, 1));
+    const Node* p = parent();
+    glm::vec3 v = (p ? p->inverseTransformPoint(world) : world) - localPosition_;
+    if (turns(localRotation_)) {
+        v = glm::inverse(localRotation_) * v;
+    }
+    return v / localScale_;
 }
 
 glm::vec3 Node::inverseTransformDirection(const glm::vec3& world) const {
@@ -144,11 +178,17 @@ void Node::lookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     setRotation(glm::quat_cast(basis));
 }
 
-Node* Node::parent() const { return owner_->parent_ ? &owner_->parent_->node_ : nullptr; }
+Node* Node::parent() const {
+    return owner_->parent_ ? &owner_->parent_->node_ : nullptr;
+}
 
-std::size_t Node::childCount() const { return owner_->children_.size(); }
+std::size_t Node::childCount() const {
+    return owner_->children_.size();
+}
 
-Node& Node::child(std::size_t index) const { return owner_->children_[index]->node_; }
+Node& Node::child(std::size_t index) const {
+    return owner_->children_[index]->node_;
+}
 
 Node* Node::find(std::string_view path) const {
     SceneObject* o = owner_->find(path);
@@ -221,6 +261,8 @@ void Node::setSiblingIndex(std::size_t index) {
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(moved));
 }
 
-Node& Node::root() { return owner_->root().node_; }
+Node& Node::root() {
+    return owner_->root().node_;
+}
 
 }  // namespace platform

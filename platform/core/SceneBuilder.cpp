@@ -6,6 +6,8 @@
 #include "platform/core/Clone.h"
 #include "platform/core/Component.h"
 #include "platform/core/JsonLocator.h"
+#include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
 #include "platform/core/Template.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -22,6 +24,18 @@ std::string tagList() {
     return s;
 }
 
+// Deeper hierarchies than this are a broken or hostile file, not a level design; each level
+// costs the builder a few hundred bytes of stack.
+constexpr int kMaxObjectDepth = 100;
+// Every object's path holds its parents' names, so one huge name would be copied into each
+// object below it.
+constexpr std::size_t kMaxNameBytes = 1024;
+
+// An object path as a message shows it: long names (or very many of them) are cut.
+std::string shownPath(const std::string& path) {
+    return Log::printable(path, 2 * Log::kMaxQuotedBytes);
+}
+
 struct PendingComponent {
     Component* component;
     const json* entry;
@@ -34,36 +48,23 @@ public:
     Build(TemplateLibrary& templates, const std::string& file, const std::string& text)
         : templates_(templates), file_(file), text_(text) {}
 
-    bool parse(json& out, std::string& error) {
-        try {
-            out = json::parse(text_);
-            return true;
-        } catch (const json::parse_error& e) {
-            auto [line, column] = JsonLocator::lineColumnAt(text_, e.byte > 0 ? e.byte - 1 : 0);
-            std::string what = e.what();
-            std::size_t colon = what.find(": ", what.find("parse error"));
-            std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-            error =
-                file_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + detail;
-            return false;
-        }
-    }
+    bool parse(json& out, std::string& error) { return JsonText::parse(file_, text_, out, error); }
 
     bool fail(const std::string& pointer, const std::string& objectPath,
               const std::string& message) {
         if (!error_.empty()) {
             return false;
         }
-        error_ = JsonLocator(text_).where(file_, pointer);
+        error_ = JsonLocator(text_).where(Log::printable(file_, 512), pointer);
         if (!objectPath.empty()) {
-            error_ += "object \"" + objectPath + "\": ";
+            error_ += "object \"" + shownPath(objectPath) + "\": ";
         }
-        error_ += message;
+        error_ += Log::printable(message, 1024);
         return false;
     }
 
     std::unique_ptr<SceneObject> object(const json& j, const std::string& pointer,
-                                        const std::string& parentPath) {
+                                        const std::string& parentPath, int depth = 1) {
         static const char* kKeys[] = {
             "name",       "tag",      "active",   "position",         "rotation", "scale",
             "components", "children", "template", "keepAcrossScenes", "hidden",   "comment"};
@@ -71,10 +72,21 @@ public:
             fail(pointer, parentPath, "an object entry must be a JSON object");
             return nullptr;
         }
+        if (depth > kMaxObjectDepth) {
+            fail(pointer, parentPath,
+                 "objects are nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            return nullptr;
+        }
         std::unique_ptr<SceneObject> obj;
         std::string name = j.contains("name") && j["name"].is_string()
                                ? j["name"].get<std::string>()
                                : std::string();
+        if (name.size() > kMaxNameBytes) {
+            fail(pointer + "/name", parentPath,
+                 "\"name\" is " + std::to_string(name.size()) + " bytes long, more than the " +
+                     std::to_string(kMaxNameBytes) + " a name may have");
+            return nullptr;
+        }
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         for (const auto& [key, value] : j.items()) {
             bool known = false;
@@ -83,7 +95,7 @@ public:
             }
             if (!known) {
                 fail(pointer + "/" + JsonLocator::escapeToken(key), path,
-                     "unknown key \"" + key +
+                     "unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
                          "\" (allowed: name, tag, active, position, rotation, scale, "
                          "components, children, template, keepAcrossScenes, hidden)");
                 return nullptr;
@@ -127,7 +139,7 @@ public:
             auto tag = t.is_string() ? Tag::parse(t.get<std::string>()) : std::nullopt;
             if (!tag) {
                 fail(pointer + "/tag", path,
-                     "unknown tag " + t.dump() + " (tags: " + tagList() + ")");
+                     "unknown tag " + JsonText::shown(t) + " (tags: " + tagList() + ")");
                 return nullptr;
             }
             obj->setTag(*tag);
@@ -138,7 +150,8 @@ public:
             }
             if (!j[flag].is_boolean()) {
                 fail(pointer + "/" + flag, path,
-                     std::string("\"") + flag + "\" expects a bool, got " + j[flag].dump());
+                     std::string("\"") + flag + "\" expects a bool, got " +
+                         JsonText::shown(j[flag]));
                 return nullptr;
             }
             bool v = j[flag].get<bool>();
@@ -173,7 +186,8 @@ public:
                 return nullptr;
             }
             for (std::size_t i = 0; i < list.size(); ++i) {
-                auto child = object(list[i], pointer + "/children/" + std::to_string(i), path);
+                auto child =
+                    object(list[i], pointer + "/children/" + std::to_string(i), path, depth + 1);
                 if (!child) {
                     return nullptr;
                 }
@@ -228,7 +242,9 @@ public:
         std::string typeName = entry["type"].get<std::string>();
         const TypeDesc* type = TypeRegistry::instance().find(typeName);
         if (type == nullptr || !type->isComponent()) {
-            return fail(pointer + "/type", path, "unknown component type \"" + typeName + "\"");
+            return fail(pointer + "/type", path,
+                        "unknown component type \"" +
+                            Log::printable(typeName, Log::kMaxQuotedBytes) + "\"");
         }
         Component* c = nullptr;
         if (fromTemplate) {
@@ -248,8 +264,9 @@ public:
         }
         if (entry.contains("enabled")) {
             if (!entry["enabled"].is_boolean()) {
-                return fail(pointer + "/enabled", path,
-                            typeName + ".enabled expects a bool, got " + entry["enabled"].dump());
+                return fail(
+                    pointer + "/enabled", path,
+                    typeName + ".enabled expects a bool, got " + JsonText::shown(entry["enabled"]));
             }
             c->setEnabled(entry["enabled"].get<bool>());
         }
@@ -270,7 +287,8 @@ public:
                     std::string why =
                         type.findStatic(key) ? " (it is a static value; scenes cannot set it)" : "";
                     return fail(at, p.objectPath,
-                                type.name() + " has no field \"" + key + "\"" + why);
+                                type.name() + " has no field \"" +
+                                    Log::printable(key, Log::kMaxQuotedBytes) + "\"" + why);
                 }
                 std::string err;
                 if (!field->codec->fromJson(field->address(p.component), value, *this, err)) {
@@ -353,7 +371,8 @@ bool SceneBuilder::buildScene(const std::string& file, const std::string& text,
     for (const auto& [key, value] : doc.items()) {
         if (key != "objects" && key != "comment") {
             build.fail("/" + JsonLocator::escapeToken(key), "",
-                       "unknown key \"" + key + "\" (allowed: objects)");
+                       "unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
+                           "\" (allowed: objects)");
             error = build.error_;
             return false;
         }

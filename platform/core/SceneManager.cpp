@@ -1,15 +1,17 @@
 #include "platform/core/SceneManager.h"
 
 #include <cctype>
-#include <fstream>
+#include <charconv>
+#include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineModule.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/Template.h"
+#include "platform/core/TextFile.h"
 #include "platform/core/World.h"
 
 namespace platform {
@@ -28,30 +30,17 @@ SceneManager::~SceneManager() {
 
 namespace {
 
-// Line and column (from 1) of byte `at` of `text`.
-std::string where(const std::string& text, std::size_t at) {
-    int line = 1, column = 1;
-    for (std::size_t k = 0; k < at && k < text.size(); ++k) {
-        if (text[k] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(column);
-}
-
 // Where the `occurrence`-th (from 0) quoted `word` stands after the "scenes" key, so a message
 // about an entry points at it; the start of the list when it cannot be found.
-std::size_t findEntry(const std::string& text, const std::string& word, int occurrence) {
+std::size_t findEntry(std::string_view text, const std::string& word, int occurrence) {
     const std::size_t list = text.find("\"scenes\"");
-    std::size_t at = list == std::string::npos ? 0 : list;
-    const std::string quoted = nlohmann::json(word).dump();
+    std::size_t at = list == std::string_view::npos ? 0 : list;
+    const std::string quoted =
+        nlohmann::json(word).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     for (int i = 0; i <= occurrence; ++i) {
         std::size_t next = text.find(quoted, i == 0 ? at : at + 1);
-        if (next == std::string::npos) {
-            return list == std::string::npos ? 0 : list;
+        if (next == std::string_view::npos) {
+            return list == std::string_view::npos ? 0 : list;
         }
         at = next;
     }
@@ -62,26 +51,31 @@ bool allDigits(std::string_view s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// A name as a message quotes it.
+std::string quotedName(const std::string& name) {
+    return "\"" + Log::printable(name, Log::kMaxQuotedBytes) + "\"";
+}
+
 }  // namespace
 
 bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& error) {
     const std::string shown = "content/" + file.filename().string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "SCENE: cannot read the scene list " + file.string();
+    std::string text;
+    std::string why;
+    if (!TextFile::read(file, shown, TextFile::kMaxSmallBytes, text, why)) {
+        error = "SCENE: cannot read the scene list: " + why;
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    return loadRegistryText(shown, text, file.parent_path(), error);
+}
+
+bool SceneManager::loadRegistryText(const std::string& shownFile, std::string_view text,
+                                    const std::filesystem::path& folder, std::string& error) {
+    const std::string shown = Log::printable(shownFile, 512);
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        std::size_t colon = what.find(": ", what.find("parse error"));
-        error = "SCENE: " + shown + ":" + where(text, e.byte > 0 ? e.byte - 1 : 0) + ": " +
-                (colon == std::string::npos ? what : what.substr(colon + 2));
+    std::string why;
+    if (!JsonText::parse(shownFile, text, doc, why)) {
+        error = "SCENE: " + why;
         return false;
     }
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
@@ -89,21 +83,18 @@ bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& 
         return false;
     }
     std::vector<SceneInfo> scenes;
-    std::vector<std::pair<std::string, int>> seen;  // every name and alias, with its scene
-    const std::filesystem::path folder = file.parent_path();
+    // Every name and alias so far: the build index that first gave it, and how often it came.
+    std::map<std::string, std::pair<int, int>> seen;
     const auto& list = doc["scenes"];
     const int count = static_cast<int>(list.size());
     auto fail = [&](const std::string& word, int occurrence, const std::string& what) {
-        error =
-            "SCENE: " + shown + ":" + where(text, findEntry(text, word, occurrence)) + ": " + what;
+        error = "SCENE: " + shown + ":" +
+                JsonText::position(text, findEntry(text, word, occurrence)) + ": " + what;
         return false;
     };
     auto occurrences = [&](const std::string& word) {
-        int n = 0;
-        for (const auto& [w, i] : seen) {
-            n += w == word;
-        }
-        return n;
+        auto it = seen.find(word);
+        return it == seen.end() ? 0 : it->second.second;
     };
     for (int index = 0; index < count; ++index) {
         const auto& entry = list[static_cast<std::size_t>(index)];
@@ -117,7 +108,7 @@ bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& 
             if (entry.contains("file")) {
                 if (!entry["file"].is_string()) {
                     return fail(info.name, occurrences(info.name),
-                                "scene \"" + info.name + "\": \"file\" expects a path");
+                                "scene " + quotedName(info.name) + ": \"file\" expects a path");
                 }
                 rel = entry["file"].get<std::string>();
             }
@@ -132,9 +123,9 @@ bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& 
         }
         const int nameOccurrence = occurrences(info.name);
         if (allDigits(info.name)) {
-            return fail(
-                info.name, nameOccurrence,
-                "scene \"" + info.name + "\": a name of digits only would read as a build index");
+            return fail(info.name, nameOccurrence,
+                        "scene " + quotedName(info.name) +
+                            ": a name of digits only would read as a build index");
         }
         if (rel.empty()) {
             rel = "scenes/" + info.name + ".json";
@@ -142,20 +133,26 @@ bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& 
         if (entry.is_object() && entry.contains("buildIndex")) {
             const auto& pin = entry["buildIndex"];
             if (!pin.is_number_integer()) {
-                return fail(info.name, nameOccurrence,
-                            "scene \"" + info.name + "\": \"buildIndex\" expects a whole number");
+                return fail(
+                    info.name, nameOccurrence,
+                    "scene " + quotedName(info.name) + ": \"buildIndex\" expects a whole number");
             }
-            const auto wanted = pin.get<long long>();
+            // An unsigned number past long long's range reads as negative; either way it is
+            // outside the list.
+            const auto wanted =
+                pin.is_number_unsigned() &&
+                        pin.get<unsigned long long>() > static_cast<unsigned long long>(count)
+                    ? static_cast<long long>(count)
+                    : pin.get<long long>();
             if (wanted < 0 || wanted >= count) {
                 return fail(info.name, nameOccurrence,
-                            "scene \"" + info.name + "\" is pinned to build index " +
-                                std::to_string(wanted) + ", outside the list of " +
-                                std::to_string(count) + " scenes (0 to " +
-                                std::to_string(count - 1) + ")");
+                            "scene " + quotedName(info.name) + " is pinned to build index " +
+                                pin.dump() + ", outside the list of " + std::to_string(count) +
+                                " scenes (0 to " + std::to_string(count - 1) + ")");
             }
             if (wanted != index) {
                 return fail(info.name, nameOccurrence,
-                            "scene \"" + info.name + "\" is pinned to build index " +
+                            "scene " + quotedName(info.name) + " is pinned to build index " +
                                 std::to_string(wanted) + " but stands at " + std::to_string(index) +
                                 "; the moves between scenes count on "
                                 "the pinned place");
@@ -164,15 +161,16 @@ bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& 
         if (entry.is_object() && entry.contains("aliases")) {
             const auto& aliases = entry["aliases"];
             if (!aliases.is_array()) {
-                return fail(info.name, nameOccurrence,
-                            "scene \"" + info.name + "\": \"aliases\" expects a list of names");
+                return fail(
+                    info.name, nameOccurrence,
+                    "scene " + quotedName(info.name) + ": \"aliases\" expects a list of names");
             }
             for (const auto& a : aliases) {
                 if (!a.is_string() || a.get<std::string>().empty() ||
                     allDigits(a.get<std::string>())) {
-                    return fail(
-                        info.name, nameOccurrence,
-                        "scene \"" + info.name + "\": each alias is a name that is not all digits");
+                    return fail(info.name, nameOccurrence,
+                                "scene " + quotedName(info.name) +
+                                    ": each alias is a name that is not all digits");
                 }
                 info.aliases.push_back(a.get<std::string>());
             }
@@ -180,20 +178,20 @@ bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& 
         std::vector<std::string> names{info.name};
         names.insert(names.end(), info.aliases.begin(), info.aliases.end());
         for (const std::string& n : names) {
-            for (const auto& [other, otherIndex] : seen) {
-                if (other == n) {
-                    return fail(n, occurrences(n),
-                                "the name \"" + n + "\" is given twice (build indices " +
-                                    std::to_string(otherIndex) + " and " + std::to_string(index) +
-                                    ")");
-                }
+            auto [it, fresh] = seen.try_emplace(n, index, 0);
+            if (!fresh) {
+                return fail(n, it->second.second,
+                            "the name " + quotedName(n) + " is given twice (build indices " +
+                                std::to_string(it->second.first) + " and " + std::to_string(index) +
+                                ")");
             }
-            seen.emplace_back(n, index);
+            ++it->second.second;
         }
         std::filesystem::path relPath(rel);
         if (relPath.is_absolute() || rel.find("..") != std::string::npos) {
             return fail(info.name, nameOccurrence,
-                        "scene file \"" + rel + "\" must lie inside the content folder");
+                        "scene file \"" + Log::printable(rel, Log::kMaxQuotedBytes) +
+                            "\" must lie inside the content folder");
         }
         info.file = folder / relPath;
         info.shownFile = "content/" + rel;
@@ -206,12 +204,20 @@ bool SceneManager::loadRegistry(const std::filesystem::path& file, std::string& 
 bool SceneManager::checkSceneFiles(std::string& error) const {
     for (std::size_t i = 0; i < scenes_.size(); ++i) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(scenes_[i].file, ec)) {
-            error = "SCENE: content/registry.json: scene \"" + scenes_[i].name +
-                    "\" (build index " + std::to_string(i) + ") names " + scenes_[i].shownFile +
-                    ", which does not exist";
-            return false;
+        const std::filesystem::file_status status = std::filesystem::status(scenes_[i].file, ec);
+        if (std::filesystem::is_regular_file(status)) {
+            continue;
         }
+        // Something else in a scene file's place is named for what it is.
+        const std::string what =
+            !std::filesystem::exists(status) ? ", which does not exist"
+            : std::filesystem::is_directory(status)
+                ? ": it is a folder, not a file"
+                : ": it is not a regular file but a device, a pipe or a socket";
+        error = "SCENE: content/registry.json: scene " + quotedName(scenes_[i].name) +
+                " (build index " + std::to_string(i) + ") names " +
+                Log::printable(scenes_[i].shownFile, Log::kMaxQuotedBytes) + what;
+        return false;
     }
     return true;
 }
@@ -246,11 +252,15 @@ std::optional<SceneManager::Request> SceneManager::resolve(std::string_view name
         digits = digits && c >= '0' && c <= '9';
     }
     int index = -1;
-    if (digits && nameOrIndex.size() < 9) {
-        index = std::stoi(std::string(nameOrIndex));
-        if (sceneAt(index) == nullptr) {
-            error = "SCENE: no scene at build index " + std::string(nameOrIndex) +
-                    " (the list has " + std::to_string(sceneCount()) + ")";
+    if (digits) {
+        // Any run of digits is a build index, however long; one beyond the list is refused.
+        auto [end, ec] =
+            std::from_chars(nameOrIndex.data(), nameOrIndex.data() + nameOrIndex.size(), index);
+        if (ec != std::errc() || end != nameOrIndex.data() + nameOrIndex.size() ||
+            sceneAt(index) == nullptr) {
+            error = "SCENE: no scene at build index " +
+                    Log::printable(nameOrIndex, Log::kMaxQuotedBytes) + " (the list has " +
+                    std::to_string(sceneCount()) + ")";
             return std::nullopt;
         }
     } else {
@@ -260,7 +270,7 @@ std::optional<SceneManager::Request> SceneManager::resolve(std::string_view name
             for (const SceneInfo& s : scenes_) {
                 names += (names.empty() ? "" : ", ") + s.name;
             }
-            error = "SCENE: no scene named \"" + std::string(nameOrIndex) +
+            error = "SCENE: no scene named \"" + Log::printable(nameOrIndex, Log::kMaxQuotedBytes) +
                     "\" in the build list (" + (names.empty() ? "empty" : names) + ")";
             // Names are exact; say so when only the letter case is off.
             auto lower = [](std::string_view v) {
@@ -274,7 +284,8 @@ std::optional<SceneManager::Request> SceneManager::resolve(std::string_view name
                 if (lower(s.name) == lower(nameOrIndex)) {
                     error += "; names are exact, letter case included: \"" + s.name +
                              "\" is another scene unless the registry lists \"" +
-                             std::string(nameOrIndex) + "\" among its aliases";
+                             Log::printable(nameOrIndex, Log::kMaxQuotedBytes) +
+                             "\" among its aliases";
                     break;
                 }
             }
@@ -313,6 +324,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
     }
     op->name_ = info->name;
     op->buildIndex_ = buildIndex;
+    op->serial_ = ++loadSerial_;
     SceneInfo copy = *info;
     op->worker_ = std::thread([this, raw = op.get(), copy] {
         auto scene = std::make_unique<PreparedScene>();
@@ -322,11 +334,11 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
         std::lock_guard lock(raw->mutex_);
         if (ok) {
             raw->scene_ = std::move(scene);
-            raw->progress_ = 0.9f;
-            raw->prepared_ = true;
+            raw->workerProgress_ = 0.9f;
+            raw->workerPrepared_ = true;
         } else {
             raw->error_ = error;
-            raw->failed_ = true;
+            raw->workerFailed_ = true;
         }
     });
     async_.push_back(op);
@@ -352,20 +364,20 @@ bool SceneManager::prepare(int buildIndex, const std::string& name,
                            PreparedScene& out, std::string& error, AsyncOperation* progress) {
     auto report = [progress](float p) {
         if (progress != nullptr) {
-            progress->progress_ = p;
+            progress->workerProgress_ = p;
         }
     };
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "SCENE: cannot read " + shownFile + " for scene \"" + name + "\"";
+    std::string text;
+    std::string readError;
+    if (!TextFile::read(file, shownFile, TextFile::kMaxSceneBytes, text, readError)) {
+        error = "SCENE: cannot read " + readError + " (scene \"" +
+                Log::printable(name, Log::kMaxQuotedBytes) + "\")";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     report(0.1f);
     SceneBuilder builder(templates_);
     std::string buildError;
-    if (!builder.buildScene(shownFile, text.str(), out.roots, buildError)) {
+    if (!builder.buildScene(shownFile, text, out.roots, buildError)) {
         error = "SCENE: " + buildError;
         return false;
     }
@@ -434,15 +446,13 @@ void SceneManager::endOfFrame() {
     }
     for (auto it = async_.begin(); it != async_.end();) {
         AsyncOperation& op = **it;
-        if (op.failed_) {
-            if (op.worker_.joinable()) {
-                op.worker_.join();
-            }
-            Log::error(op.error() + "; the current scene goes on");
-            it = async_.erase(it);
-            continue;
+        BackgroundLoadView view{op.serial_, op.workerProgress_.load(), op.workerPrepared_.load(),
+                                op.workerFailed_.load()};
+        if (loadFilter_) {
+            loadFilter_(view);
         }
-        if (op.prepared_ && op.allow_) {
+        if (!view.failed && view.prepared && op.allow_) {
+            // Waits for a worker that a replay knows will finish in this frame.
             if (op.worker_.joinable()) {
                 op.worker_.join();
             }
@@ -451,12 +461,30 @@ void SceneManager::endOfFrame() {
                 std::lock_guard lock(op.mutex_);
                 scene = std::move(op.scene_);
             }
-            activate(std::move(scene));
-            op.progress_ = 1.0f;
-            op.done_ = true;
+            if (scene == nullptr) {
+                view.failed = true;
+            } else {
+                activate(std::move(scene));
+                op.prepared_ = true;
+                op.progress_ = 1.0f;
+                op.done_ = true;
+                it = async_.erase(it);
+                continue;
+            }
+        }
+        if (view.failed) {
+            if (op.worker_.joinable()) {
+                op.worker_.join();
+            }
+            op.failed_ = true;
+            const std::string error = op.error();
+            Log::error((error.empty() ? "SCENE: loading \"" + op.name_ + "\" failed" : error) +
+                       "; the current scene goes on");
             it = async_.erase(it);
             continue;
         }
+        op.progress_ = view.progress;
+        op.prepared_ = view.prepared;
         ++it;
     }
     if (pending_) {

@@ -2,6 +2,7 @@
 
 #include <any>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,12 +38,25 @@ struct PreparedScene {
     std::vector<std::any> extras;
 };
 
+/// What a background load shows the game, settled once a frame at its end: how far it has got
+/// and whether its preparation is complete or failed. `serial` counts loads from 1 in the order
+/// they were asked for.
+struct BackgroundLoadView {
+    std::uint64_t serial = 0;
+    float progress = 0;
+    bool prepared = false;
+    bool failed = false;
+};
+
 /// The handle of a background scene load. `progress` climbs to 0.9 while the scene is prepared;
 /// while activation is held back the load stops there and never reports done. Once allowed, the
 /// scene replaces the current one at the end of the frame in which preparation is complete, and
 /// the handle then reports done with progress 1. A load that fails reports `failed` instead.
 /// In a headless run the frame that starts a load waits for its preparation at its end, so the
 /// load is ready in the same frame on every run (frames there do not follow the clock).
+/// Progress and failure change only at the end of a frame (never in the middle of one), and a
+/// filter (see SceneManager::setBackgroundLoadFilter) may settle what they show, so a window
+/// run's load, which follows the clock, can be replayed at the frames it had.
 class AsyncOperation {
 public:
     float progress() const { return progress_.load(); }
@@ -62,6 +76,11 @@ private:
     std::atomic<bool> allow_{true};
     std::atomic<bool> failed_{false};
     std::atomic<bool> prepared_{false};
+    // What the worker has got to; shown to the game at the end of a frame.
+    std::atomic<float> workerProgress_{0};
+    std::atomic<bool> workerPrepared_{false};
+    std::atomic<bool> workerFailed_{false};
+    std::uint64_t serial_ = 0;
     mutable std::mutex mutex_;
     std::string error_;
     std::unique_ptr<PreparedScene> scene_;
@@ -91,6 +110,9 @@ public:
     /// does not match the entry's place in the list. Each entry is a name, or
     /// {"name", "file"?, "buildIndex"?, "aliases"?: [...]}.
     bool loadRegistry(const std::filesystem::path& file, std::string& error);
+    /// The same from the list's text; scene files are found under `folder`.
+    bool loadRegistryText(const std::string& shownFile, std::string_view text,
+                          const std::filesystem::path& folder, std::string& error);
     /// The error of the registry read when the engine started; empty when it was good.
     const std::string& registryError() const { return registryError_; }
     void setRegistryError(std::string error) { registryError_ = std::move(error); }
@@ -125,6 +147,12 @@ public:
     /// leaves in `extra` is kept with the scene once it is live (see currentExtras).
     void addPrepareHook(PrepareHook hook) { hooks_.push_back(std::move(hook)); }
     std::vector<std::any>& currentExtras() { return extras_; }
+    /// Sees, and may change, what each background load shows at the end of every frame, before
+    /// it is acted on: a recording notes it, a replay shows what the recording showed (a load
+    /// the recording saw prepared is waited for), so a ride with a loading screen replays the
+    /// same whatever the worker's speed. Empty: loads show what the worker has got to.
+    using BackgroundLoadFilter = std::function<void(BackgroundLoadView& view)>;
+    void setBackgroundLoadFilter(BackgroundLoadFilter filter) { loadFilter_ = std::move(filter); }
 
     /// Frame step 6: applies a requested load or a finished, allowed background load.
     void endOfFrame();
@@ -149,6 +177,8 @@ private:
     std::vector<PrepareHook> hooks_;
     std::optional<Request> pending_;
     std::vector<std::shared_ptr<AsyncOperation>> async_;
+    BackgroundLoadFilter loadFilter_;
+    std::uint64_t loadSerial_ = 0;
     int currentIndex_ = -1;
     std::string currentName_;
     std::vector<std::any> extras_;

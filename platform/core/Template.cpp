@@ -5,7 +5,10 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
+#include "platform/core/TextFile.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -40,7 +43,7 @@ public:
         }
         if (!j.is_object() || j.size() != 1 || !j.contains("template") ||
             !j["template"].is_string()) {
-            e = "expects " + describe() + ", got " + j.dump();
+            e = "expects " + describe() + ", got " + JsonText::shown(j);
             return false;
         }
         auto t = ctx.findTemplate(j["template"].get<std::string>(), e);
@@ -88,7 +91,7 @@ std::shared_ptr<const Template> TemplateLibrary::get(std::string_view name, std:
         }
     }
     if (!validName(name)) {
-        error = "bad template name \"" + std::string(name) + "\"";
+        error = "bad template name \"" + Log::printable(name, Log::kMaxQuotedBytes) + "\"";
         return nullptr;
     }
     for (const std::string& n : tLoading) {
@@ -99,18 +102,21 @@ std::shared_ptr<const Template> TemplateLibrary::get(std::string_view name, std:
     }
     std::filesystem::path file = folder_ / (std::string(name) + ".json");
     std::string shownName = "templates/" + std::string(name) + ".json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) {
         error = "missing template \"" + std::string(name) + "\" (no file " + shownName + ")";
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    if (!TextFile::read(file, shownName, TextFile::kMaxSceneBytes, text, error)) {
+        error = "template \"" + std::string(name) + "\" cannot be used: " + error;
+        return nullptr;
+    }
     tLoading.emplace_back(name);
     std::unique_ptr<SceneObject> root;
     SceneBuilder builder(*this);
     std::string buildError;
-    bool ok = builder.buildTemplate(shownName, text.str(), root, buildError);
+    bool ok = builder.buildTemplate(shownName, text, root, buildError);
     tLoading.pop_back();
     if (!ok) {
         error = "template \"" + std::string(name) + "\" is broken: " + buildError;

@@ -22,6 +22,8 @@ public:
     float unscaledTime() const { return static_cast<float>(unscaledTime_); }
     double unscaledTimeAsDouble() const { return unscaledTime_; }
     float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+    /// The real length of this frame exactly as the engine was given it (recordings keep it).
+    double unscaledDeltaAsDouble() const { return unscaledDelta_; }
     float timeScale() const { return timeScale_; }
     /// Negative scales are clamped to 0.
     void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }

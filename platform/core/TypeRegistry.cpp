@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "platform/core/Component.h"
+#include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 
 namespace platform {
@@ -20,11 +22,7 @@ using nlohmann::json;
 namespace {
 
 std::string shown(const json& j) {
-    std::string s = j.dump();
-    if (s.size() > 60) {
-        s = s.substr(0, 57) + "...";
-    }
-    return s;
+    return JsonText::shown(j);
 }
 
 std::string jsonKind(const json& j) {
@@ -41,7 +39,7 @@ std::string jsonKind(const json& j) {
         case json::value_t::string:
             return "a string " + shown(j);
         case json::value_t::array:
-            return "a list";
+            return j.empty() ? "an empty list" : "a list of " + std::to_string(j.size()) + " items";
         case json::value_t::object:
             return "an object";
         default:
@@ -69,6 +67,10 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(a, b - a));
 }
 
+std::string forMessage(std::string_view text) {
+    return Log::printable(text, Log::kMaxQuotedBytes);
+}
+
 template <class N>
 bool parseNumber(std::string_view text, N& out) {
     std::string t = trimmed(text);
@@ -80,6 +82,12 @@ bool parseNumber(std::string_view text, N& out) {
         ++begin;
     }
     auto res = std::from_chars(begin, t.data() + t.size(), out);
+    if constexpr (std::is_floating_point_v<N>) {
+        // "inf" and "nan" read as numbers, but no field or argument means them.
+        if (!std::isfinite(out)) {
+            return false;
+        }
+    }
     return res.ec == std::errc() && res.ptr == t.data() + t.size();
 }
 
@@ -124,7 +132,7 @@ public:
         if (parseNumber(t, *static_cast<int*>(v))) {
             return true;
         }
-        e = "expects an int, got \"" + std::string(t) + "\"";
+        e = "expects an int, got \"" + forMessage(t) + "\"";
         return false;
     }
     void copy(void* d, const void* s, const Remap*) const override {
@@ -136,7 +144,10 @@ class Int64Codec final : public ValueCodec {
 public:
     std::string describe() const override { return "a 64-bit int"; }
     bool fromJson(void* v, const json& j, ValueContext&, std::string& e) const override {
-        if (j.is_number_integer()) {
+        // An unsigned number past the signed range would wrap round to a negative one.
+        if (j.is_number_integer() &&
+            !(j.is_number_unsigned() &&
+              j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))) {
             *static_cast<std::int64_t*>(v) = j.get<std::int64_t>();
             return true;
         }
@@ -149,7 +160,7 @@ public:
         if (parseNumber(t, *static_cast<std::int64_t*>(v))) {
             return true;
         }
-        e = "expects a 64-bit int, got \"" + std::string(t) + "\"";
+        e = "expects a 64-bit int, got \"" + forMessage(t) + "\"";
         return false;
     }
     void copy(void* d, const void* s, const Remap*) const override {
@@ -164,8 +175,13 @@ public:
     std::string describe() const override { return label_; }
     bool fromJson(void* v, const json& j, ValueContext&, std::string& e) const override {
         if (j.is_number()) {
-            *static_cast<F*>(v) = j.get<F>();
-            return true;
+            const double d = j.get<double>();
+            if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<F>::max()) {
+                *static_cast<F*>(v) = static_cast<F>(d);
+                return true;
+            }
+            e = std::string("expects ") + label_ + ", got " + shown(j) + ", beyond its range";
+            return false;
         }
         return expected(e, label_, j);
     }
@@ -176,7 +192,7 @@ public:
         if (parseNumber(t, *static_cast<F*>(v))) {
             return true;
         }
-        e = std::string("expects ") + label_ + ", got \"" + std::string(t) + "\"";
+        e = std::string("expects ") + label_ + " (a finite number), got \"" + forMessage(t) + "\"";
         return false;
     }
     void copy(void* d, const void* s, const Remap*) const override {
@@ -210,7 +226,7 @@ public:
             *static_cast<bool*>(v) = false;
             return true;
         }
-        e = "expects a bool (true or false), got \"" + s + "\"";
+        e = "expects a bool (true or false), got \"" + forMessage(s) + "\"";
         return false;
     }
     void copy(void* d, const void* s, const Remap*) const override {
@@ -247,10 +263,9 @@ public:
         V out;
         if (j.is_array() && j.size() == N) {
             for (int i = 0; i < N; ++i) {
-                if (!j[i].is_number()) {
-                    return expected(e, describe(), j);
+                if (!JsonText::toFloat(j[i], out[i])) {
+                    return expected(e, describe() + " (each within a float's range)", j);
                 }
-                out[i] = j[i].get<float>();
             }
             *static_cast<V*>(v) = out;
             return true;
@@ -268,7 +283,7 @@ public:
     bool fromText(void* v, std::string_view t, ValueContext&, std::string& e) const override {
         std::vector<float> f;
         if (!parseFloats(t, f) || f.size() != N) {
-            e = "expects " + std::to_string(N) + " numbers, got \"" + std::string(t) + "\"";
+            e = "expects " + std::to_string(N) + " numbers, got \"" + forMessage(t) + "\"";
             return false;
         }
         V out;
@@ -305,10 +320,11 @@ public:
         if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
             std::vector<float> f;
             for (const auto& x : j) {
-                if (!x.is_number()) {
-                    return expected(e, describe(), j);
+                float number = 0;
+                if (!JsonText::toFloat(x, number)) {
+                    return expected(e, describe() + " (each within a float's range)", j);
                 }
-                f.push_back(x.get<float>());
+                f.push_back(number);
             }
             *static_cast<glm::quat*>(v) = quatFromNumbers(f);
             return true;
@@ -323,7 +339,7 @@ public:
     bool fromText(void* v, std::string_view t, ValueContext&, std::string& e) const override {
         std::vector<float> f;
         if (!parseFloats(t, f) || (f.size() != 3 && f.size() != 4)) {
-            e = describe() + " was expected, got \"" + std::string(t) + "\"";
+            e = describe() + " was expected, got \"" + forMessage(t) + "\"";
             return false;
         }
         *static_cast<glm::quat*>(v) = quatFromNumbers(f);
@@ -405,7 +421,8 @@ public:
         std::string findError;
         SceneObject* object = ctx.findObject(path, findError);
         if (object == nullptr) {
-            e = findError.empty() ? "reference to a missing object \"" + path + "\"" : findError;
+            e = findError.empty() ? "reference to a missing object \"" + forMessage(path) + "\""
+                                  : findError;
             return false;
         }
         return resolve(out, object, path, wanted, e);
@@ -436,7 +453,7 @@ public:
         std::string findError;
         SceneObject* object = ctx.findObject(path, findError);
         if (object == nullptr) {
-            e = findError.empty() ? "no object \"" + path + "\"" : findError;
+            e = findError.empty() ? "no object \"" + forMessage(path) + "\"" : findError;
             return false;
         }
         return resolve(out, object, path, nullptr, e);
@@ -494,9 +511,14 @@ public:
             *static_cast<int*>(v) = value;
             return true;
         }
-        if (j.is_number_integer() && known(j.get<int>())) {
-            *static_cast<int*>(v) = j.get<int>();
-            return true;
+        // Read wide first: a narrowing read would wrap 4294967297 round to 1.
+        if (j.is_number_integer() &&
+            !(j.is_number_unsigned() && j.get<std::uint64_t>() > INT32_MAX)) {
+            const std::int64_t wide = j.get<std::int64_t>();
+            if (wide >= INT32_MIN && wide <= INT32_MAX && known(static_cast<int>(wide))) {
+                *static_cast<int*>(v) = static_cast<int>(wide);
+                return true;
+            }
         }
         return expected(e, describe(), j);
     }
@@ -518,7 +540,7 @@ public:
             *static_cast<int*>(v) = value;
             return true;
         }
-        e = "expects " + describe() + ", got \"" + s + "\"";
+        e = "expects " + describe() + ", got \"" + forMessage(s) + "\"";
         return false;
     }
     void copy(void* d, const void* s, const Remap*) const override {
@@ -700,7 +722,8 @@ bool convertArg(const Arg& in, ArgKind want, Arg& out, std::string& error) {
                 out = *i;
                 return true;
             }
-            if (auto* f = std::get_if<float>(&in); f && std::floor(*f) == *f) {
+            if (auto* f = std::get_if<float>(&in);
+                f && std::floor(*f) == *f && *f >= -2147483648.0f && *f < 2147483648.0f) {
                 out = static_cast<int>(*f);
                 return true;
             }
@@ -713,7 +736,7 @@ bool convertArg(const Arg& in, ArgKind want, Arg& out, std::string& error) {
             }
             break;
         case ArgKind::Float:
-            if (auto* f = std::get_if<float>(&in)) {
+            if (auto* f = std::get_if<float>(&in); f && std::isfinite(*f)) {
                 out = *f;
                 return true;
             }
@@ -778,7 +801,7 @@ bool convertArg(const Arg& in, ArgKind want, Arg& out, std::string& error) {
             } else if constexpr (std::is_same_v<V, bool>) {
                 return v ? "true" : "false";
             } else if constexpr (std::is_same_v<V, std::string>) {
-                return "\"" + v + "\"";
+                return "\"" + forMessage(v) + "\"";
             } else {
                 return "an object";
             }
@@ -909,6 +932,16 @@ const TypeDesc* TypeRegistry::find(std::string_view name) const {
     std::shared_lock lock(mutex_);
     auto it = byName_.find(std::string(name));
     return it == byName_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeDesc*> TypeRegistry::types() const {
+    std::shared_lock lock(mutex_);
+    std::vector<const TypeDesc*> out;
+    out.reserve(types_.size());
+    for (const auto& t : types_) {
+        out.push_back(t.get());
+    }
+    return out;
 }
 
 const TypeRegistry::EnumInfo* TypeRegistry::findEnum(std::type_index type) const {

@@ -219,6 +219,8 @@ public:
     template <class T>
     const TypeDesc& of();
     const TypeDesc* find(std::string_view name) const;
+    /// Every registered type, in the order of registration.
+    std::vector<const TypeDesc*> types() const;
 
     /// Names the values of an enumeration for files and scripts.
     template <class E>

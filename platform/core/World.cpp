@@ -260,48 +260,57 @@ std::size_t World::objectCount() const {
 // ---- frame phases ----
 
 // Calls `call` on every started, enabled component of an active object that overrides the
-// callback `bit`, in the order the components joined. The count is taken first: what joins
-// during the pass waits for the next frame.
+// pass's call, in the order the components joined. The count is taken first: what joins during
+// the pass waits for the next frame.
 template <class F>
-void World::forEachRunning(std::uint32_t bit, const char* what, F&& call) {
-    const std::size_t n = components_.size();
+void World::runPass(Pass pass, const char* what, F&& call) {
+    const std::size_t n = passes_[pass].size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c != nullptr && (c->callbacks_ & bit) && c->started_ && c->enabled_ &&
-            c->object_->activeInHierarchy_) {
+        Component* c = components_[passes_[pass][i]];
+        if (c != nullptr && c->started_ && c->enabled_ && c->object_->activeInHierarchy_) {
             guarded(*c, what, [&] { call(*c); });
         }
     }
 }
 
 void World::runFixedUpdate() {
-    forEachRunning(kCbFixedUpdate, "fixedUpdate", [](Component& c) { c.fixedUpdate(); });
+    runPass(kPassFixedUpdate, "fixedUpdate", [](Component& c) { c.fixedUpdate(); });
 }
 
 void World::runStart() {
-    const std::size_t n = components_.size();
+    // Those that start leave the list; those still waiting (disabled, inactive) keep their
+    // place, ahead of anything that joins during these starts (it starts next frame).
+    const std::size_t n = unstarted_.size();
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c != nullptr && !c->started_ && c->awoken_ && c->enabled_ &&
-            c->object_->activeInHierarchy_) {
+        const std::uint32_t at = unstarted_[i];
+        Component* c = components_[at];
+        if (c == nullptr || c->started_) {
+            continue;
+        }
+        if (c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_) {
             c->started_ = true;
             if (c->callbacks_ & kCbStart) {
                 guarded(*c, "start", [c] { c->start(); });
             }
+            continue;
         }
+        unstarted_[kept++] = at;
     }
+    unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
+                     unstarted_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void World::runUpdate() {
-    forEachRunning(kCbUpdate, "update", [](Component& c) { c.update(); });
+    runPass(kPassUpdate, "update", [](Component& c) { c.update(); });
 }
 
 void World::runLateUpdate() {
-    forEachRunning(kCbLateUpdate, "lateUpdate", [](Component& c) { c.lateUpdate(); });
+    runPass(kPassLateUpdate, "lateUpdate", [](Component& c) { c.lateUpdate(); });
 }
 
 void World::runGui(Gui& gui) {
-    forEachRunning(kCbOnGui, "onGui", [&gui](Component& c) { c.onGui(gui); });
+    runPass(kPassGui, "onGui", [&gui](Component& c) { c.onGui(gui); });
 }
 
 void World::flushDestroys() {
@@ -402,11 +411,26 @@ void World::clear() {
 
 // ---- lifecycle ----
 
+void World::enlist(Component& c) {
+    static constexpr std::uint32_t kPassCalls[kPassCount] = {kCbFixedUpdate, kCbUpdate,
+                                                             kCbLateUpdate, kCbOnGui};
+    const auto at = static_cast<std::uint32_t>(components_.size());
+    c.worldIndex_ = at;
+    components_.push_back(&c);
+    for (int p = 0; p < kPassCount; ++p) {
+        if (c.callbacks_ & kPassCalls[p]) {
+            passes_[static_cast<std::size_t>(p)].push_back(at);
+        }
+    }
+    if (!c.started_) {
+        unstarted_.push_back(at);
+    }
+}
+
 void World::markLive(SceneObject& object) {
     object.world_ = this;
     for (const auto& c : object.components_) {
-        c->worldIndex_ = components_.size();
-        components_.push_back(c.get());
+        enlist(*c);
     }
     for (const auto& child : object.children_) {
         markLive(*child);
@@ -482,8 +506,7 @@ void World::activeChanged(const std::vector<SceneObject*>& flipped, bool nowActi
 }
 
 void World::componentAttached(Component& c) {
-    c.worldIndex_ = components_.size();
-    components_.push_back(&c);
+    enlist(c);
     if (c.object_->activeInHierarchy_) {
         wakeComponent(c);
     }
@@ -629,15 +652,31 @@ void World::compactComponents() {
     if (nullComponents_ == 0) {
         return;
     }
+    constexpr std::uint32_t kGone = UINT32_MAX;
+    remap_.assign(components_.size(), kGone);
     std::size_t out = 0;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         if (Component* c = components_[i]) {
             c->worldIndex_ = out;
+            remap_[i] = static_cast<std::uint32_t>(out);
             components_[out++] = c;
         }
     }
     components_.resize(out);
     nullComponents_ = 0;
+    auto rewrite = [&](std::vector<std::uint32_t>& places) {
+        std::size_t kept = 0;
+        for (std::uint32_t at : places) {
+            if (remap_[at] != kGone) {
+                places[kept++] = remap_[at];
+            }
+        }
+        places.resize(kept);
+    };
+    for (auto& places : passes_) {
+        rewrite(places);
+    }
+    rewrite(unstarted_);
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -124,8 +126,11 @@ private:
     void retire(SceneObject& object);
     void compactComponents();
     void purgeRoots();
+    // The per-frame calls, each with its own list of the components that override it.
+    enum Pass { kPassFixedUpdate, kPassUpdate, kPassLateUpdate, kPassGui, kPassCount };
+    void enlist(Component& c);
     template <class F>
-    void forEachRunning(std::uint32_t bit, const char* what, F&& call);
+    void runPass(Pass pass, const char* what, F&& call);
     template <class F>
     bool walk(F&& visit) const;
 
@@ -135,6 +140,13 @@ private:
     std::vector<std::unique_ptr<SceneObject>> sceneRoots_;
     std::vector<Component*> components_;
     std::size_t nullComponents_ = 0;
+    // Places in components_, in joining order: for each pass, the components that override its
+    // call, and the components that have not started. A pass walks only those (most components
+    // of a scene are colliders, bodies and drawn meshes with no call of their own); a place
+    // whose component has gone reads null until the next compaction drops it.
+    std::array<std::vector<std::uint32_t>, kPassCount> passes_;
+    std::vector<std::uint32_t> unstarted_;
+    std::vector<std::uint32_t> remap_;  // scratch for compaction
     std::vector<Handle> pendingDestroy_;
     std::vector<Handle> pendingComponentDestroy_;
     std::vector<TimedDestroy> timedDestroys_;

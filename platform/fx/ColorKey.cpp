@@ -1,11 +1,14 @@
 #include "platform/fx/ColorKey.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -19,10 +22,10 @@ public:
         if (j.is_array() && (j.size() == 4 || j.size() == 5)) {
             float n[5] = {0, 1, 1, 1, 1};
             for (std::size_t i = 0; i < j.size(); ++i) {
-                if (!j[i].is_number()) {
+                // Within a float's range: a larger number would turn infinite.
+                if (!JsonText::toFloat(j[i], n[i])) {
                     return fail(e, j);
                 }
-                n[i] = j[i].get<float>();
             }
             *static_cast<ColorKey*>(v) = ColorKey{n[0], {n[1], n[2], n[3], n[4]}};
             return true;
@@ -48,7 +51,7 @@ public:
             float f = 0;
             auto res = std::from_chars(word.data(), word.data() + word.size(), f);
             word.clear();
-            if (res.ec != std::errc()) {
+            if (res.ec != std::errc() || !std::isfinite(f)) {
                 return false;
             }
             n.push_back(f);
@@ -64,7 +67,8 @@ public:
             }
         }
         if (!flush() || (n.size() != 4 && n.size() != 5)) {
-            e = "expects 5 numbers (time, r, g, b, a), got \"" + std::string(t) + "\"";
+            e = "expects 5 finite numbers (time, r, g, b, a), got \"" +
+                Log::printable(t, Log::kMaxQuotedBytes) + "\"";
             return false;
         }
         *static_cast<ColorKey*>(v) =
@@ -78,11 +82,7 @@ public:
 
 private:
     bool fail(std::string& e, const nlohmann::json& j) const {
-        std::string got = j.dump();
-        if (got.size() > 60) {
-            got = got.substr(0, 57) + "...";
-        }
-        e = "expects " + describe() + ", got " + got;
+        e = "expects " + describe() + ", got " + JsonText::shown(j);
         return false;
     }
 };

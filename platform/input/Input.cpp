@@ -17,6 +17,8 @@ constexpr KeyNameEntry kNames[] = {
     {"Left", Key::Left},   {"Right", Key::Right},   {"Space", Key::Space}, {"Enter", Key::Enter},
     {"Return", Key::Enter}, {"Tab", Key::Tab},      {"Shift", Key::Shift},
     {"Control", Key::Control}, {"F12", Key::F12},
+    {"PadY", Key::PadY},   {"PadLB", Key::PadLB},   {"PadRB", Key::PadRB}, {"PadLT", Key::PadLT},
+    {"PadRT", Key::PadRT}, {"PadL3", Key::PadL3},   {"PadR3", Key::PadR3},
 };
 
 }  // namespace
@@ -63,39 +65,82 @@ std::string_view keyName(Key key) {
 
 Input::Input() = default;
 
+void Input::push(const InputEvent& e) {
+    queue_.push_back(e);
+    if (tap_) {
+        tap_(e);
+    }
+}
+
 void Input::queueKey(Key key, bool down) {
-    Event e{};
-    e.kind = Event::KeyEvent;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Key;
     e.key = key;
     e.down = down;
-    queue_.push_back(e);
+    push(e);
 }
 
 void Input::queueTouch(int id, TouchPhase phase, glm::vec2 position) {
-    Event e{};
-    e.kind = Event::TouchEvent;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Touch;
     e.id = id;
     e.phase = phase;
     e.position = position;
-    queue_.push_back(e);
+    push(e);
 }
 
 void Input::queuePointer(glm::vec2 position, std::optional<bool> buttonDown) {
-    Event e{};
-    e.kind = Event::PointerEvent;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Pointer;
     e.position = position;
     e.button = buttonDown;
-    queue_.push_back(e);
+    push(e);
 }
 
 void Input::queueGamepadStick(GamepadStick stick, glm::vec2 value) {
-    Event e{};
-    e.kind = Event::StickEvent;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Stick;
     e.stick = stick;
     // NaN fails both comparisons of clamp; a broken driver value reads as the centre.
     e.position = glm::vec2(std::isfinite(value.x) ? std::clamp(value.x, -1.0f, 1.0f) : 0.0f,
                            std::isfinite(value.y) ? std::clamp(value.y, -1.0f, 1.0f) : 0.0f);
-    queue_.push_back(e);
+    push(e);
+}
+
+void Input::queue(const InputEvent& e) {
+    switch (e.kind) {
+        case InputEvent::Kind::Key:
+            queueKey(e.key < Key::Count ? e.key : Key::Unknown, e.down);
+            break;
+        case InputEvent::Kind::Touch:
+            queueTouch(e.id, e.phase, e.position);
+            break;
+        case InputEvent::Kind::Pointer:
+            queuePointer(e.position, e.button);
+            break;
+        case InputEvent::Kind::Stick:
+            queueGamepadStick(e.stick, e.position);
+            break;
+        case InputEvent::Kind::Screen:
+            setScreenSize(glm::ivec2(e.position));
+            break;
+        case InputEvent::Kind::Reset:
+            reset();
+            break;
+    }
+}
+
+void Input::setScreenSize(glm::ivec2 size) {
+    if (size == screen_) {
+        return;
+    }
+    screen_ = size;
+    if (tap_) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Screen;
+        e.position = glm::vec2(size);
+        tap_(e);
+    }
 }
 
 void Input::beginFrame() {
@@ -113,11 +158,11 @@ void Input::beginFrame() {
     }
     // A touch that begins and ends within one frame must still be seen: events for a finger that
     // already changed phase this frame wait for the next one.
-    std::vector<Event> later;
+    std::vector<InputEvent> later;
     std::vector<int> changed;
-    for (const Event& e : queue_) {
+    for (const InputEvent& e : queue_) {
         switch (e.kind) {
-            case Event::KeyEvent: {
+            case InputEvent::Kind::Key: {
                 std::size_t i = index(e.key);
                 if (e.down) {
                     if (!held_[i]) {
@@ -135,7 +180,7 @@ void Input::beginFrame() {
                 }
                 break;
             }
-            case Event::TouchEvent: {
+            case InputEvent::Kind::Touch: {
                 if (std::find(changed.begin(), changed.end(), e.id) != changed.end()) {
                     later.push_back(e);
                     break;
@@ -158,10 +203,10 @@ void Input::beginFrame() {
                 }
                 break;
             }
-            case Event::StickEvent:
+            case InputEvent::Kind::Stick:
                 sticks_[stickIndex(e.stick)] = e.position;
                 break;
-            case Event::PointerEvent:
+            case InputEvent::Kind::Pointer:
                 pointer_ = e.position;
                 if (e.button) {
                     if (*e.button && !pointerHeld_) {
@@ -177,12 +222,24 @@ void Input::beginFrame() {
                     }
                 }
                 break;
+            case InputEvent::Kind::Screen:
+            case InputEvent::Kind::Reset:
+                break;  // acted on when queued
         }
     }
     queue_ = std::move(later);
 }
 
 void Input::reset() {
+    resetState();
+    if (tap_) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Reset;
+        tap_(e);
+    }
+}
+
+void Input::resetState() {
     held_.fill(false);
     down_.fill(false);
     up_.fill(false);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,10 @@
 
 namespace platform {
 
-/// Keys the game listens to. Back is Escape on a desktop and the Back key on a phone.
+/// Keys the game listens to. Back is Escape on a desktop and the Back key on a phone. The Pad
+/// keys are a game controller's buttons that no keyboard key stands for (its A, B, X, the pad
+/// and the left stick arrive as Enter, Back, Space and the arrows): Y, the shoulder buttons, the
+/// triggers (held past half way) and the sticks pressed in.
 enum class Key : std::uint8_t {
     Unknown,
     Back,
@@ -26,10 +30,11 @@ enum class Key : std::uint8_t {
     F12,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    PadY, PadLB, PadRB, PadLT, PadRT, PadL3, PadR3,
     Count
 };
 
-/// "Escape", "Back", "Up", "W", "Space", "F12", "7" ... as play scripts write them.
+/// "Escape", "Back", "Up", "W", "Space", "F12", "7", "PadRT" ... as play scripts write them.
 std::optional<Key> keyFromName(std::string_view name);
 std::string_view keyName(Key key);
 
@@ -44,6 +49,24 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
     glm::vec2 position{0};
     glm::vec2 deltaPosition{0};
+};
+
+/// One change of input handed to Input between frames: a key, a finger, the pointer, a thumb
+/// stick, and the two changes that act at once rather than at the next frame (a new screen
+/// size, a reset). Recordings keep these and replays hand them back in the same order.
+struct InputEvent {
+    enum class Kind : std::uint8_t { Key, Touch, Pointer, Stick, Screen, Reset };
+    Kind kind = Kind::Key;
+    Key key = Key::Unknown;
+    bool down = false;
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    /// Screen pixels for touches and the pointer; the stick's value; the screen size.
+    glm::vec2 position{0};
+    std::optional<bool> button;
+    GamepadStick stick = GamepadStick::Left;
+
+    bool operator==(const InputEvent&) const = default;
 };
 
 /// Keys, pointer and touches as they stand in the current frame. Events arrive in a queue
@@ -78,7 +101,8 @@ public:
 
     /// Screen size in pixels; 1920 x 1080 without a window.
     glm::ivec2 screenSize() const { return screen_; }
-    void setScreenSize(glm::ivec2 size) { screen_ = size; }
+    /// Takes effect at once (the window was resized); the tap sees it when the size changes.
+    void setScreenSize(glm::ivec2 size);
 
     // Event queue, applied at the next beginFrame().
     void queueKey(Key key, bool down);
@@ -87,6 +111,13 @@ public:
     /// A thumb stick's new position (clamped to -1..1 on each axis); the last one queued before
     /// a frame is what that frame sees.
     void queueGamepadStick(GamepadStick stick, glm::vec2 value);
+    /// Any of the above, or a Screen or Reset event (which act at once), as a replay hands it
+    /// back.
+    void queue(const InputEvent& event);
+
+    /// Sees every event as it is queued (and each screen size change and reset), after
+    /// clamping, in order: how a recording learns what the game was given. Empty: none.
+    void setTap(std::function<void(const InputEvent&)> tap) { tap_ = std::move(tap); }
 
     /// Frame step 1: this frame's downs and ups replace the last frame's.
     void beginFrame();
@@ -97,23 +128,16 @@ private:
     static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
     static std::size_t stickIndex(GamepadStick s) { return s == GamepadStick::Left ? 0 : 1; }
 
-    struct Event {
-        enum Kind { KeyEvent, TouchEvent, PointerEvent, StickEvent } kind = KeyEvent;
-        Key key = Key::Unknown;
-        bool down = false;
-        int id = 0;
-        TouchPhase phase = TouchPhase::Began;
-        glm::vec2 position{0};
-        std::optional<bool> button;
-        GamepadStick stick = GamepadStick::Left;
-    };
+    void push(const InputEvent& event);
+    void resetState();
 
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
     std::array<bool, kKeys> held_{};
     std::array<bool, kKeys> down_{};
     std::array<bool, kKeys> up_{};
     std::vector<Touch> touches_;
-    std::vector<Event> queue_;
+    std::vector<InputEvent> queue_;
+    std::function<void(const InputEvent&)> tap_;
     glm::vec2 pointer_{0};
     glm::vec2 sticks_[2] = {glm::vec2(0), glm::vec2(0)};
     bool pointerHeld_ = false;

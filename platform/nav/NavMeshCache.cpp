@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
+#include "platform/core/TextFile.h"
 #include "platform/nav/NavHasher.h"
 #include "platform/nav/NavMesh.h"
 
@@ -19,6 +19,7 @@ constexpr std::size_t kHeaderSize = 40;
 constexpr std::size_t kChecksumAt = 32;
 // Far above any real scene; a length field beyond it is damage, not a mesh.
 constexpr std::uint64_t kMaxPayload = 1ull << 31;
+constexpr std::size_t kMaxFileBytes = 256u << 20;
 
 class Writer {
 public:
@@ -194,17 +195,15 @@ NavMeshCache::Read NavMeshCache::read(const std::filesystem::path& file, std::ui
     if (!std::filesystem::is_regular_file(file, ec)) {
         return Read::Missing;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "it cannot be read";
+    // Read with a limit: a damaged cache may claim any size, and the bake of a whole city is
+    // well under a megabyte. Refused, it is only baked over.
+    std::string text;
+    std::string error;
+    if (!TextFile::read(file, file.filename().string(), kMaxFileBytes, text, error)) {
+        why = "it cannot be read (" + error + ")";
         return Read::Refused;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        why = "it cannot be read";
-        return Read::Refused;
-    }
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     return decode(bytes, key, out, why);
 }
 

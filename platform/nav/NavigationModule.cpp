@@ -123,8 +123,19 @@ struct NavigationModule::Impl {
         return true;
     }
 
+    static bool sane(const NavMeshAgent& a) {
+        auto atLeastZero = [](float v) { return std::isfinite(v) && v >= 0; };
+        return atLeastZero(a.speed) && atLeastZero(a.acceleration) && atLeastZero(a.angularSpeed) &&
+               atLeastZero(a.stoppingDistance) && std::isfinite(a.radius) && a.radius > 0 &&
+               a.radius <= 50 && std::isfinite(a.height) && a.height > 0 && a.height <= 100 &&
+               std::isfinite(a.baseOffset) && a.avoidanceQuality >= 0 && a.avoidanceQuality <= 3;
+    }
+
     // Values from a file or game code that Detour cannot take are replaced, with one line.
     void sanitize(NavMeshAgent& a) {
+        if (sane(a)) {
+            return;  // every step for every agent: the usual case costs a few comparisons
+        }
         std::string bad;
         auto fix = [&](float& v, bool ok, float fallback, const char* field, const char* want) {
             if (!ok) {

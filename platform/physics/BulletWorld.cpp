@@ -21,6 +21,15 @@ bool childShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
     return ((ea->collidesWith >> eb->layer) & 1u) != 0;
 }
 
+// Pairs are looked for once a step, tree against tree, rather than each time a moving object
+// leaves its bounds: hundreds of bullets leave theirs every step, and one query each against
+// both trees costs about a fifth of the step.
+std::unique_ptr<btBroadphaseInterface> makeBroadphase() {
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase->m_deferedcollide = true;
+    return broadphase;
+}
+
 }  // namespace
 
 bool BulletWorld::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a,
@@ -53,7 +62,7 @@ bool BulletWorld::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a,
 BulletWorld::BulletWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      broadphase_(makeBroadphase()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get())) {

@@ -19,8 +19,14 @@ bool WorldPose::finite() const {
 WorldPose WorldPose::of(const Node& node) {
     WorldPose p{node.localPosition(), node.localRotation(), node.localScale()};
     for (const Node* n = node.parent(); n != nullptr; n = n->parent()) {
-        p.position = n->localPosition() + n->localRotation() * (n->localScale() * p.position);
-        p.rotation = n->localRotation() * p.rotation;
+        const glm::quat& q = n->localRotation();
+        p.position *= n->localScale();
+        // An unturned parent (a group at the origin) leaves the rotation as it is.
+        if (q.w != 1 || q.x != 0 || q.y != 0 || q.z != 0) {
+            p.position = q * p.position;
+            p.rotation = q * p.rotation;
+        }
+        p.position = n->localPosition() + p.position;
         p.scale *= n->localScale();
     }
     return p;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <LinearMath/btMatrix3x3.h>
 #include <LinearMath/btTransform.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -169,6 +170,10 @@ struct BodyEntry {
     glm::vec3 previousPosition{0}, currentPosition{0};
     glm::quat previousRotation{1, 0, 0, 0}, currentRotation{1, 0, 0, 0};
     WorldPose nodePose;
+    /// The body's basis when its rotation was last read, and that rotation: a body that did not
+    /// turn in a step keeps its basis bit for bit and is not converted again.
+    btMatrix3x3 readBasis{0, 0, 0, 0, 0, 0, 0, 0, 0};
+    glm::quat readRotation{1, 0, 0, 0};
     bool hasMovePosition = false, hasMoveRotation = false;
     glm::vec3 movePosition{0};
     glm::quat moveRotation{1, 0, 0, 0};

@@ -14,6 +14,10 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
+
 // Debian ships tinygltf as a shared library: the declarations only, no implementation here.
 #include <tiny_gltf.h>
 
@@ -229,27 +233,127 @@ bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
     return true;
 }
 
-bool readModel(const std::filesystem::path& file, bool pixels, tinygltf::Model& model,
-               std::string& error) {
+// A model and everything it names stays below this; a bigger file is a wrong one.
+constexpr std::size_t kMaxModelBytes = 256u << 20;
+
+// tinygltf reads the files a model names (buffers, pictures) through these: only plain names
+// inside the model's own folder, each read with the size limit, never a device or a folder.
+struct ModelFolder {
+    std::filesystem::path base;
+};
+
+bool insideFolder(const std::string& uri) {
+    const std::filesystem::path path(uri);
+    if (uri.empty() || path.is_absolute()) {
+        return false;
+    }
+    for (const auto& part : path.lexically_normal()) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string relativeTo(const ModelFolder& folder, const std::string& path) {
+    // tinygltf joins the base folder and the name itself; take the name back apart.
+    const std::string base = folder.base.string();
+    if (!base.empty() && path.rfind(base, 0) == 0) {
+        std::string rest = path.substr(base.size());
+        while (!rest.empty() && rest.front() == '/') {
+            rest.erase(0, 1);
+        }
+        return rest;
+    }
+    return path;
+}
+
+bool fileExists(const std::string& path, void* user) {
+    const auto& folder = *static_cast<ModelFolder*>(user);
+    if (folder.base.empty() || !insideFolder(relativeTo(folder, path))) {
+        return false;
+    }
+    std::error_code ec;
+    return std::filesystem::is_regular_file(folder.base / relativeTo(folder, path), ec);
+}
+
+std::string expandPath(const std::string& path, void*) {
+    return path;
+}
+
+bool readWholeFile(std::vector<unsigned char>* out, std::string* err, const std::string& path,
+                   void* user) {
+    const auto& folder = *static_cast<ModelFolder*>(user);
+    const std::string name = relativeTo(folder, path);
+    if (folder.base.empty() || !insideFolder(name)) {
+        if (err != nullptr) {
+            *err += "\"" + Log::printable(name, Log::kMaxQuotedBytes) +
+                    "\" is not a file beside the model\n";
+        }
+        return false;
+    }
+    std::string bytes;
+    std::string why;
+    if (!TextFile::read(folder.base / name, name, kMaxModelBytes, bytes, why)) {
+        if (err != nullptr) {
+            *err += why + "\n";
+        }
+        return false;
+    }
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool writeNothing(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err != nullptr) {
+        *err += "models are never written\n";
+    }
+    return false;
+}
+
+// tinygltf walks "extras" and "extensions" recursively; text nested too deep is refused first.
+std::size_t tooDeepAt(const unsigned char* data, std::size_t size, bool binary) {
+    std::string_view json(reinterpret_cast<const char*>(data), size);
+    if (binary) {
+        // A .glb starts with a 12-byte header, then the JSON chunk's length and type.
+        if (size < 20) {
+            return std::string_view::npos;
+        }
+        std::uint32_t length = 0;
+        std::memcpy(&length, data + 12, 4);
+        json = json.substr(20, std::min<std::size_t>(length, size - 20));
+    }
+    return JsonText::tooDeepAt(json, 64);
+}
+
+// Reads a model from its bytes; `pixels` false leaves its pictures undecoded (a rig needs none).
+// The files it names come from `folder` alone (see ModelFolder); an empty one allows none.
+bool readModelMemory(const std::string& name, const unsigned char* data, std::size_t size,
+                     bool binary, const std::filesystem::path& folder, bool pixels,
+                     tinygltf::Model& model, std::string& error) {
+    if (tooDeepAt(data, size, binary) != std::string_view::npos) {
+        error = name + ": not a readable glTF 2.0 model (its JSON is nested deeper than 64 levels)";
+        return false;
+    }
+    if (size > std::numeric_limits<unsigned int>::max()) {
+        error = name + ": not a readable glTF 2.0 model (too big)";
+        return false;
+    }
     tinygltf::TinyGLTF loader;
     if (!pixels) {
         loader.SetImageLoader(&skipImage, nullptr);
     }
+    ModelFolder base{folder.empty() ? std::filesystem::path() : std::filesystem::absolute(folder)};
+    loader.SetFsCallbacks({&fileExists, &expandPath, &readWholeFile, &writeNothing, &base});
     std::string err, warn;
-    const std::string name = file.string();
-    std::string ext = file.extension().string();
-    for (char& c : ext) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = name + ": no such model file";
-        return false;
-    }
+    const std::string baseDir = base.base.string();
     bool ok = false;
     try {
-        ok = ext == ".glb" ? loader.LoadBinaryFromFile(&model, &err, &warn, name)
-                           : loader.LoadASCIIFromFile(&model, &err, &warn, name);
+        ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, data,
+                                                  static_cast<unsigned int>(size), baseDir)
+                    : loader.LoadASCIIFromString(&model, &err, &warn,
+                                                 reinterpret_cast<const char*>(data),
+                                                 static_cast<unsigned int>(size), baseDir);
     } catch (const std::exception& e) {
         err = e.what();
         ok = false;
@@ -258,10 +362,32 @@ bool readModel(const std::filesystem::path& file, bool pixels, tinygltf::Model& 
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) {
             err.pop_back();
         }
-        error = name + ": not a readable glTF 2.0 model (" + (err.empty() ? "unknown" : err) + ")";
+        error = name + ": not a readable glTF 2.0 model (" +
+                (err.empty() ? std::string("unknown") : Log::printable(err, 400)) + ")";
         return false;
     }
     return true;
+}
+
+// Reads a model file whole (with the size limit) and then from memory, its files beside it.
+bool readModel(const std::filesystem::path& file, bool pixels, tinygltf::Model& model,
+               std::string& error) {
+    const std::string name = Log::printable(file.string(), 512);
+    std::string ext = file.extension().string();
+    for (char& c : ext) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        error = name + ": no such model file";
+        return false;
+    }
+    std::string bytes;
+    if (!TextFile::read(file, name, kMaxModelBytes, bytes, error)) {
+        return false;
+    }
+    return readModelMemory(name, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                           ext == ".glb", file.parent_path(), pixels, model, error);
 }
 
 // The node tree of the default scene, its skins, and how each mesh node is drawn. Both loads
@@ -379,6 +505,12 @@ private:
             error = "the node tree is deeper than 256 levels";
             return false;
         }
+        // Each node is reached once, so this bounds the tree's size as well: a model placing more
+        // nodes than this is a wrong file, not a character.
+        if (++visits_ > kMaxNodeVisits) {
+            error = "the node tree places more than " + std::to_string(kMaxNodeVisits) + " nodes";
+            return false;
+        }
         if (nodeIndex_[static_cast<std::size_t>(index)] >= 0) {
             error = "node " + std::to_string(index) + " is reached twice in the node tree";
             return false;
@@ -484,8 +616,11 @@ private:
         return static_cast<int>(rig.skins.size() - 1);
     }
 
+    static constexpr int kMaxNodeVisits = 100000;
+
     const tinygltf::Model& model_;
     std::vector<int> nodeIndex_;
+    int visits_ = 0;
     std::vector<glm::mat4> restWorld_;
     std::vector<MeshNode> meshNodes_;
     std::vector<std::string> warnings_;
@@ -902,12 +1037,11 @@ private:
 
 }  // namespace
 
-bool GltfLoader::load(const std::filesystem::path& file, MeshData& out, std::string& error) {
-    tinygltf::Model model;
-    if (!readModel(file, true, model, error)) {
-        return false;
-    }
-    const std::string name = file.string();
+namespace {
+
+// The mesh of a model that has been read: the layout pass, then every mesh node.
+bool meshFrom(const std::string& name, const tinygltf::Model& model, MeshData& out,
+              std::string& error) {
     ModelRig rig;
     Layout layout(model);
     std::string why;
@@ -948,6 +1082,27 @@ bool GltfLoader::load(const std::filesystem::path& file, MeshData& out, std::str
     return true;
 }
 
+}  // namespace
+
+bool GltfLoader::load(const std::filesystem::path& file, MeshData& out, std::string& error) {
+    tinygltf::Model model;
+    if (!readModel(file, true, model, error)) {
+        return false;
+    }
+    return meshFrom(Log::printable(file.string(), 512), model, out, error);
+}
+
+bool GltfLoader::loadMemory(const std::string& shownName, const unsigned char* data,
+                            std::size_t size, bool binary, const std::filesystem::path& folder,
+                            MeshData& out, std::string& error) {
+    const std::string name = Log::printable(shownName, 512);
+    tinygltf::Model model;
+    if (!readModelMemory(name, data, size, binary, folder, true, model, error)) {
+        return false;
+    }
+    return meshFrom(name, model, out, error);
+}
+
 bool GltfLoader::loadRig(const std::filesystem::path& file, ModelRig& out, std::string& error) {
     tinygltf::Model model;
     if (!readModel(file, false, model, error)) {
@@ -957,7 +1112,7 @@ bool GltfLoader::loadRig(const std::filesystem::path& file, ModelRig& out, std::
     Layout layout(model);
     std::string why;
     if (!layout.build(rig, why)) {
-        error = file.string() + ": " + why;
+        error = Log::printable(file.string(), 512) + ": " + why;
         return false;
     }
     readAnimations(model, layout, rig);

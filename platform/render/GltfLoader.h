@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -23,7 +24,14 @@ public:
     /// placed by their node transforms; skinned and animated ones keep their joint weights.
     /// Returns false with `error` naming the file and what is wrong with it.
     static bool load(const std::filesystem::path& file, MeshData& out, std::string& error);
-    /// The node tree, skins and animations alone (no pixels are decoded). Same errors as load.
+    /// The same from the bytes of a model (`binary`: a .glb), named `shownName` in messages. The
+    /// files it names are read from `folder` only (plain names, no ".."), each at most 256 MB;
+    /// an empty `folder` allows none.
+    static bool loadMemory(const std::string& shownName, const unsigned char* data,
+                           std::size_t size, bool binary, const std::filesystem::path& folder,
+                           MeshData& out, std::string& error);
+    /// The node tree, skins and animations alone (no pixels are decoded). Same errors and limits
+    /// as load.
     static bool loadRig(const std::filesystem::path& file, ModelRig& out, std::string& error);
 };
 

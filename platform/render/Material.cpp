@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -33,10 +35,9 @@ bool readVec(const json& j, int n, float* out) {
         return false;
     }
     for (int i = 0; i < n; ++i) {
-        if (!j[i].is_number()) {
+        if (!JsonText::toFloat(j[i], out[i])) {
             return false;
         }
-        out[i] = j[i].get<float>();
     }
     return true;
 }
@@ -55,7 +56,7 @@ public:
             return true;
         }
         if (!j.is_string()) {
-            e = "expects " + describe() + ", got " + j.dump();
+            e = "expects " + describe() + ", got " + JsonText::shown(j);
             return false;
         }
         return resolve(v, j.get<std::string>(), e);
@@ -96,20 +97,7 @@ private:
 bool Material::parse(const std::string& shownFile, const std::string& text, Material& out,
                      std::string& error) {
     json j;
-    try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        int line = 1, column = 1;
-        for (std::size_t i = 0; i < e.byte - 1 && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        error = shownFile + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                ": not valid JSON";
+    if (!JsonText::parse(shownFile, text, j, error)) {
         return false;
     }
     if (!j.is_object()) {
@@ -135,7 +123,7 @@ bool Material::parse(const std::string& shownFile, const std::string& text, Mate
         } else if (key == "comment") {
             ok = true;
         } else {
-            error = shownFile + ": unknown key \"" + key +
+            error = shownFile + ": unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
                     "\" (expected color, mainTexture, tiling, offset)";
             return false;
         }
@@ -143,7 +131,9 @@ bool Material::parse(const std::string& shownFile, const std::string& text, Mate
             const char* want = key == "color"         ? "four numbers [r, g, b, a]"
                                : key == "mainTexture" ? "a texture name"
                                                       : "two numbers";
-            error = shownFile + ": \"" + key + "\" expects " + want + ", got " + value.dump();
+            error = shownFile + ": \"" + key + "\" expects " + want + ", got " +
+                    JsonText::shown(value) +
+                    (value.is_number() ? " (numbers must fit a float)" : "");
             return false;
         }
     }
@@ -188,11 +178,11 @@ std::shared_ptr<Material> MaterialLibrary::get(const std::filesystem::path& cont
     const std::string shown = "materials/" + std::string(name) + ".json";
     auto m = std::make_shared<Material>();
     m->name = std::string(name);
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!Material::parse(shown, text.str(), *m, error)) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
+        std::string text;
+        if (!TextFile::read(file, shown, TextFile::kMaxSmallBytes, text, error) ||
+            !Material::parse(shown, text, *m, error)) {
             return nullptr;
         }
     } else {

@@ -163,7 +163,7 @@ void RenderModule::render(Engine& engine) {
     double now = engine.time().unscaledTimeAsDouble();
     float dt = lastUnscaled_ < 0 ? 1.0f / 60.0f : static_cast<float>(now - lastUnscaled_);
     lastUnscaled_ = now;
-    scene_->render(engine, *gpu_, framebuffer_, stats_);
+    scene_->render(engine, *gpu_, framebuffer_, stats_, viewOverride_);
     ui_->draw(engine, *gpu_, framebuffer_, dt, stats_);
     ++framesDrawn_;
     ++framesSinceLoad_;

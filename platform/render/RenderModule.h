@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/core/EngineModule.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/RenderStats.h"
+#include "platform/render/ViewPose.h"
 
 namespace platform {
 
@@ -54,6 +56,12 @@ public:
     /// Reads back what the last frame drew into the window, top row first.
     Bitmap readFramebuffer() const;
 
+    /// Draws the main camera's view from `pose` instead of from the camera's node (the camera's
+    /// lens, viewport and clearing stay); nothing: from the camera. Other cameras (a minimap)
+    /// are untouched.
+    void setViewOverride(std::optional<ViewPose> pose) { viewOverride_ = pose; }
+    const std::optional<ViewPose>& viewOverride() const { return viewOverride_; }
+
     const RenderStats& lastStats() const { return stats_; }
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     /// Folder of the interface fonts (DejaVu); set before initGraphics.
@@ -86,6 +94,7 @@ private:
     glm::ivec2 framebuffer_{1280, 720};
     std::string fontDir_ = "/usr/share/fonts/truetype/dejavu";
     RenderStats stats_;
+    std::optional<ViewPose> viewOverride_;
     bool ready_ = false;
     std::uint64_t framesDrawn_ = 0;
     std::uint64_t lastSceneFrame_ = 0;

@@ -20,6 +20,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleRenderer.h"
 #include "platform/render/RenderAssets.h"
+#include "platform/render/RenderModule.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/ShaderSources.h"
 
@@ -419,8 +420,8 @@ void SceneRenderer::gather(Engine& engine, GpuResources& gpu, Frame& frame) {
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 }
 
-void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
-                           RenderStats& stats) {
+void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen, RenderStats& stats,
+                           const std::optional<ViewPose>& pose) {
     if (screen.x <= 0 || screen.y <= 0) {
         return;
     }
@@ -455,6 +456,11 @@ void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
     } else {
         releaseSceneTarget();
         drawFbo_ = 0;
+    }
+    overridden_ = pose ? viewer : nullptr;
+    if (pose) {
+        overridePosition_ = pose->position;
+        overrideRotation_ = glm::normalize(pose->rotation);
     }
     renderShadows(frame, viewer, sceneSize_, stats);
 
@@ -521,8 +527,8 @@ void SceneRenderer::renderShadows(const Frame& frame, Camera* viewer, glm::ivec2
     const float aspect = static_cast<float>(rect.z) / static_cast<float>(std::max(rect.w, 1));
     const float nearD = std::max(viewer->nearClip, 0.01f);
     const float farD = std::max(std::min(viewer->farClip, light->shadowDistance), nearD + 0.01f);
-    const glm::vec3 eye = viewer->node().position();
-    const glm::quat rot = viewer->node().rotation();
+    const glm::vec3 eye = viewer == overridden_ ? overridePosition_ : viewer->node().position();
+    const glm::quat rot = viewer == overridden_ ? overrideRotation_ : viewer->node().rotation();
     std::array<glm::vec3, 8> corners;
     for (int i = 0; i < 8; ++i) {
         float d = (i & 4) ? farD : nearD;
@@ -748,10 +754,18 @@ void SceneRenderer::drawCamera(const Frame& frame, Camera& camera, GpuResources&
 
     Pass pass;
     pass.view = camera.viewMatrix();
+    pass.eye = camera.node().position();
+    glm::vec3 forward = camera.node().forward();
+    if (&camera == overridden_) {
+        glm::mat4 world =
+            glm::translate(glm::mat4(1), overridePosition_) * glm::mat4_cast(overrideRotation_);
+        pass.view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(world);
+        pass.eye = overridePosition_;
+        forward = overrideRotation_ * glm::vec3(0, 0, 1);
+    }
     pass.viewProj =
         camera.projectionMatrix(static_cast<float>(rect.z) / std::max(rect.w, 1)) * pass.view;
-    pass.eye = camera.node().position();
-    pass.depthRow = depthRow(pass.eye, camera.node().forward());
+    pass.depthRow = depthRow(pass.eye, forward);
     pass.serial = ++passSerial_;
 
     glEnable(GL_DEPTH_TEST);

@@ -3,15 +3,18 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/render/GlShader.h"
 #include "platform/render/LitShaders.h"
 #include "platform/render/RenderStats.h"
+#include "platform/render/ViewPose.h"
 
 namespace platform {
 
@@ -67,8 +70,10 @@ public:
     /// Whether the last frame drew the world into the window (some camera draws there).
     bool drewWorld() const { return drewWorld_; }
 
-    /// Draws every camera for a window of `screen` pixels. Leaves framebuffer 0 bound.
-    void render(Engine& engine, GpuResources& gpu, glm::ivec2 screen, RenderStats& stats);
+    /// Draws every camera for a window of `screen` pixels. Leaves framebuffer 0 bound. With
+    /// `pose`, the camera that the shadows follow (the main one) looks from there.
+    void render(Engine& engine, GpuResources& gpu, glm::ivec2 screen, RenderStats& stats,
+                const std::optional<ViewPose>& pose = std::nullopt);
 
 private:
     struct Item {
@@ -209,6 +214,10 @@ private:
     const TypeDesc* settingsType_ = nullptr;
     std::unordered_set<std::string> knownTargets_;
     const GpuTexture* white_ = nullptr;
+    // This frame's viewer and where it looks from when a view override is set.
+    const Camera* overridden_ = nullptr;
+    glm::vec3 overridePosition_{0};
+    glm::quat overrideRotation_{1, 0, 0, 0};
 
     std::vector<Item> items_;
     /// Per item, its instance data (the same in every pass).

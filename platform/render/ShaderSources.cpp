@@ -88,17 +88,18 @@ void skinRows(out vec4 r0, out vec4 r1, out vec4 r2) {
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     mat3 normalMatrix = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz);
-    vec3 position = aPosition;
-    vec3 normal = aNormal;
 #ifdef SKINNED
     vec4 r0, r1, r2;
     skinRows(r0, r1, r2);
     vec4 p = vec4(aPosition, 1.0);
-    position = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
-    normal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
-#endif
+    vec3 position = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    vec3 normal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
     vec4 world = model * vec4(position, 1.0);
     vec3 n = normalize(normalMatrix * normal);
+#else
+    vec4 world = model * vec4(aPosition, 1.0);
+    vec3 n = normalize(normalMatrix * aNormal);
+#endif
     vec4 albedo = aColor * aVertexColor;
     float diffuse = max(dot(n, -uLightDirection), 0.0);
     vBase = vec4(albedo.rgb * uAmbient, albedo.a);
@@ -203,14 +204,14 @@ void skinRows(out vec4 r0, out vec4 r1, out vec4 r2) {
 
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec3 position = aPosition;
 #ifdef SKINNED
     vec4 r0, r1, r2;
     skinRows(r0, r1, r2);
     vec4 p = vec4(aPosition, 1.0);
-    position = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    gl_Position = uLightViewProj * model * vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
+#else
+    gl_Position = uLightViewProj * model * vec4(aPosition, 1.0);
 #endif
-    gl_Position = uLightViewProj * model * vec4(position, 1.0);
 }
 )";
 

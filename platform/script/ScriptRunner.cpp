@@ -4,11 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iostream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 #include "platform/store/Prefs.h"
 
 namespace platform {
@@ -37,6 +40,8 @@ private:
     Engine& engine_;
 };
 
+// A finite number written out in full: "inf", "nan" and numbers beyond a double's range are
+// not numbers to a script.
 bool parseDouble(const std::string& s, double& out) {
     if (s.empty()) {
         return false;
@@ -46,8 +51,16 @@ bool parseDouble(const std::string& s, double& out) {
         ++b;
     }
     auto r = std::from_chars(b, s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
+
+// What a line quotes back in a message.
+std::string forMessage(const std::string& word) {
+    return Log::printable(word, Log::kMaxQuotedBytes);
+}
+
+// The longest hour of play one command may ask for, in frames of the standard 1/60 s step.
+constexpr double kMaxFrames = ScriptRunner::kMaxCommandSeconds * 60;
 
 SceneObject* findObject(Engine& e, const std::string& path) {
     if (SceneObject* o = e.world().findPath(path)) {
@@ -192,9 +205,13 @@ bool ScriptRunner::tokenize(const std::string& line, std::vector<std::string>& w
     return true;
 }
 
+bool ScriptRunner::parseSeconds(const std::string& word, double& seconds) {
+    return parseDouble(word, seconds) && seconds >= 0 && seconds <= kMaxCommandSeconds;
+}
+
 bool ScriptRunner::parseNumber(const std::string& word, float& out) {
     double d = 0;
-    if (!parseDouble(word, d)) {
+    if (!parseDouble(word, d) || std::fabs(d) > std::numeric_limits<float>::max()) {
         return false;
     }
     out = static_cast<float>(d);
@@ -242,18 +259,18 @@ bool ScriptRunner::compare(const std::string& seen, const std::string& op,
 }
 
 int ScriptRunner::runFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        out_ << file.string() << ": cannot read the script\n";
+    std::string text;
+    std::string error;
+    if (!TextFile::read(file, file.string(), TextFile::kMaxSmallBytes, text, error)) {
+        out_ << "cannot read the script: " << error << "\n";
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return runText(text.str(), file.string());
+    return runText(text, file.string());
 }
 
 int ScriptRunner::runText(const std::string& text, const std::string& name) {
-    name_ = name;
+    name_ = Log::printable(name, 512);
+    firstFrame_ = engine_.time().frameCount();
     logStart_ = Log::capturedTotal();
     // Read the whole script first: a typo on line 40 should not surface after a minute of play.
     std::vector<Line> lines;
@@ -267,7 +284,7 @@ int ScriptRunner::runText(const std::string& text, const std::string& name) {
         }
         Line line{number, raw, {}};
         if (!tokenize(raw, line.words)) {
-            out_ << name_ << ":" << number << ": unterminated quote: " << raw << "\n";
+            out_ << name_ << ":" << number << ": unterminated quote: " << forMessage(raw) << "\n";
             return 2;
         }
         if (line.words.empty()) {
@@ -275,12 +292,12 @@ int ScriptRunner::runText(const std::string& text, const std::string& name) {
         }
         const std::string& cmd = line.words[0];
         if (cmd != "expect" && !commands_.contains(cmd)) {
-            out_ << name_ << ":" << number << ": unknown command \"" << cmd << "\"\n";
+            out_ << name_ << ":" << number << ": unknown command \"" << forMessage(cmd) << "\"\n";
             return 2;
         }
         if (cmd == "expect" && (line.words.size() < 2 || !expectations_.contains(line.words[1]))) {
             out_ << name_ << ":" << number << ": unknown expectation \""
-                 << (line.words.size() > 1 ? line.words[1] : "") << "\"\n";
+                 << (line.words.size() > 1 ? forMessage(line.words[1]) : "") << "\"\n";
             return 2;
         }
         lines.push_back(std::move(line));
@@ -294,6 +311,11 @@ int ScriptRunner::runText(const std::string& text, const std::string& name) {
         if (failed) {
             ++failures;
         }
+        std::string over;
+        if (!withinBudget(0, over)) {
+            out_ << name_ << ":" << line.number << ": " << over << "\n";
+            return 2;
+        }
         if (engine_.quitRequested()) {
             break;
         }
@@ -301,27 +323,42 @@ int ScriptRunner::runText(const std::string& text, const std::string& name) {
     return failures == 0 ? 0 : 1;
 }
 
+bool ScriptRunner::withinBudget(double frames, std::string& error) const {
+    if (frameBudget_ <= 0) {
+        return true;
+    }
+    const double used = static_cast<double>(engine_.time().frameCount() - firstFrame_);
+    if (used + frames <= static_cast<double>(frameBudget_)) {
+        return true;
+    }
+    error = "the script would run past its budget of " + std::to_string(frameBudget_) + " frames";
+    return false;
+}
+
 bool ScriptRunner::execute(const Line& line, bool& expectationFailed) {
     const std::vector<std::string>& w = line.words;
+    const std::string shownLine = Log::printable(line.text, 256);
     std::string error;
     if (w[0] == "expect") {
         Verdict verdict;
         std::vector<std::string> args(w.begin() + 2, w.end());
         if (!expectations_[w[1]](args, verdict, error)) {
-            out_ << name_ << ":" << line.number << ": " << line.text << ": " << error << "\n";
+            out_ << name_ << ":" << line.number << ": " << shownLine << ": "
+                 << Log::printable(error, 1024) << "\n";
             return false;
         }
         if (verdict.held) {
             return true;
         }
-        out_ << name_ << ":" << line.number << ": " << line.text << ": saw " << verdict.seen
-             << "\n";
+        out_ << name_ << ":" << line.number << ": " << shownLine << ": saw "
+             << Log::printable(verdict.seen, 1024) << "\n";
         expectationFailed = true;
         return true;
     }
     std::vector<std::string> args(w.begin() + 1, w.end());
     if (!commands_[w[0]](args, error)) {
-        out_ << name_ << ":" << line.number << ": " << line.text << ": " << error << "\n";
+        out_ << name_ << ":" << line.number << ": " << shownLine << ": "
+             << Log::printable(error, 1024) << "\n";
         return false;
     }
     return true;
@@ -346,11 +383,8 @@ void ScriptRunner::installBuiltins() {
         const std::string& target = a[0];
         bool digits =
             !target.empty() && target.find_first_not_of("0123456789") == std::string::npos;
-        if (digits) {
-            e.scenes().loadScene(std::stoi(target));
-        } else {
-            e.scenes().loadScene(std::string_view(target));
-        }
+        // By name or index alike: the scene list checks the index, however many digits it has.
+        e.scenes().loadScene(std::string_view(target));
         if (!e.scenes().loadPending()) {
             error = "the scene was refused";
             for (const auto& l : Log::capturedSince(before)) {
@@ -361,9 +395,11 @@ void ScriptRunner::installBuiltins() {
             return false;
         }
         e.step();  // the load takes effect at the end of this frame
-        // A name may be an alias of the scene that came.
+        // A name may be an alias of the scene that came; an index is compared as text, since
+        // it can have more digits than any number holds.
         bool arrived =
-            digits ? e.scenes().currentBuildIndex() == std::stoi(target)
+            digits ? std::to_string(e.scenes().currentBuildIndex()) ==
+                         target.substr(std::min(target.find_first_not_of('0'), target.size() - 1))
                    : e.scenes().currentName() == target ||
                          (e.scenes().currentBuildIndex() >= 0 &&
                           e.scenes().buildIndexOf(target) == e.scenes().currentBuildIndex());
@@ -382,7 +418,7 @@ void ScriptRunner::installBuiltins() {
     auto keyCommand = [&e](const std::string& name, std::optional<Key>& key, std::string& error) {
         key = keyFromName(name);
         if (!key) {
-            error = "unknown key \"" + name + "\"";
+            error = "unknown key \"" + forMessage(name) + "\"";
             return false;
         }
         (void)e;
@@ -398,14 +434,18 @@ void ScriptRunner::installBuiltins() {
         e.input().queueKey(*key, false);
         return true;
     });
-    addCommand("hold", [&e, need, keyCommand](const auto& a, std::string& error) {
+    addCommand("hold", [this, &e, need, keyCommand](const auto& a, std::string& error) {
         std::optional<Key> key;
         double seconds = 0;
         if (!need(a, 2, "hold KEY SECONDS", error) || !keyCommand(a[0], key, error)) {
             return false;
         }
-        if (!parseDouble(a[1], seconds) || seconds < 0) {
-            error = "hold needs a number of seconds, got \"" + a[1] + "\"";
+        if (!parseSeconds(a[1], seconds)) {
+            error =
+                "hold needs a number of seconds from 0 to 3600, got \"" + forMessage(a[1]) + "\"";
+            return false;
+        }
+        if (!withinBudget(seconds / e.options().frameStep, error)) {
             return false;
         }
         e.input().queueKey(*key, true);
@@ -413,25 +453,34 @@ void ScriptRunner::installBuiltins() {
         e.input().queueKey(*key, false);
         return true;
     });
-    addCommand("wait", [&e, need](const auto& a, std::string& error) {
+    addCommand("wait", [this, &e, need](const auto& a, std::string& error) {
         double seconds = 0;
         if (!need(a, 1, "wait SECONDS", error)) {
             return false;
         }
-        if (!parseDouble(a[0], seconds) || seconds < 0) {
-            error = "wait needs a number of seconds, got \"" + a[0] + "\"";
+        if (!parseSeconds(a[0], seconds)) {
+            error =
+                "wait needs a number of seconds from 0 to 3600, got \"" + forMessage(a[0]) + "\"";
+            return false;
+        }
+        if (!withinBudget(seconds / e.options().frameStep, error)) {
             return false;
         }
         e.runFor(seconds);
         return true;
     });
-    addCommand("frames", [&e, need](const auto& a, std::string& error) {
+    addCommand("frames", [this, &e, need](const auto& a, std::string& error) {
         double n = 0;
         if (!need(a, 1, "frames N", error)) {
             return false;
         }
-        if (!parseDouble(a[0], n) || n < 0 || std::floor(n) != n) {
-            error = "frames needs a whole number, got \"" + a[0] + "\"";
+        if (!parseDouble(a[0], n) || n < 0 || std::floor(n) != n || n > kMaxFrames) {
+            error = "frames needs a whole number from 0 to " +
+                    std::to_string(static_cast<long>(kMaxFrames)) + ", got \"" + forMessage(a[0]) +
+                    "\"";
+            return false;
+        }
+        if (!withinBudget(n, error)) {
             return false;
         }
         for (long i = 0; i < static_cast<long>(n); ++i) {
@@ -532,13 +581,24 @@ void ScriptRunner::installBuiltins() {
         }
         return true;
     });
+    // Prints its words on standard output at once: a checking tool outside the game learns
+    // from it how far a script got (every write before it is durable by then).
+    addCommand("echo", [this](const auto& a, std::string&) {
+        std::string text;
+        for (const std::string& word : a) {
+            text += (text.empty() ? "" : " ") + Log::printable(word, 1024);
+        }
+        out_ << text << std::endl;
+        return true;
+    });
     addCommand("pref", [&e, need](const auto& a, std::string& error) {
         if (!need(a, 2, "pref KEY VALUE", error)) {
             return false;
         }
         double v = 0;
-        if (!parseDouble(a[1], v) || std::floor(v) != v || std::fabs(v) > 2147483647.0) {
-            error = "prefs hold whole numbers, got \"" + a[1] + "\"";
+        if (!parseDouble(a[1], v) || std::floor(v) != v || v < -2147483648.0 || v > 2147483647.0) {
+            error = "prefs hold whole numbers from -2147483648 to 2147483647, got \"" +
+                    forMessage(a[1]) + "\"";
             return false;
         }
         e.prefs().setInt(a[0], static_cast<int>(v));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -35,6 +36,12 @@ public:
     int runText(const std::string& text, const std::string& name);
 
     void addCommand(const std::string& name, Command command);
+    /// At most this many frames for the whole script (0, the default: no limit); a script that
+    /// would run more stops with exit code 2. For tools that run scripts they did not write.
+    void setFrameBudget(long frames) { frameBudget_ = frames; }
+
+    /// Whether a command of that name is known (a tool asks before it uses `autoplay`).
+    bool hasCommand(const std::string& name) const { return commands_.contains(name); }
     void addExpectation(const std::string& kind, Expectation expectation);
 
     /// Splits a line into words; double quotes keep spaces, `\"` and `\\` escape. Returns false
@@ -44,6 +51,13 @@ public:
     /// numbers, as text otherwise (text only knows == and !=).
     /// Reads a whole word as a number.
     static bool parseNumber(const std::string& word, float& out);
+    /// A count of seconds for a command that plays on (wait, hold, joystick): a script plays at
+    /// most this long in one command, so a typo cannot make it run for ever.
+    static constexpr double kMaxCommandSeconds = 3600;
+    /// Reads a count of seconds from 0 to kMaxCommandSeconds.
+    static bool parseSeconds(const std::string& word, double& seconds);
+    /// Whether `frames` more frames fit the frame budget; false with `error` when they do not.
+    bool withinBudget(double frames, std::string& error) const;
     static bool compare(const std::string& seen, const std::string& op, const std::string& wanted,
                         bool& ok, std::string& error);
 
@@ -61,6 +75,8 @@ private:
     std::ostream& out_;
     std::string name_;
     std::size_t logStart_ = 0;
+    long frameBudget_ = 0;
+    std::uint64_t firstFrame_ = 0;
     std::map<std::string, Command> commands_;
     std::map<std::string, Expectation> expectations_;
 };

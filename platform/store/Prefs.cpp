@@ -1,6 +1,7 @@
 #include "platform/store/Prefs.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -71,6 +72,9 @@ int readRows(sqlite3* db, const std::function<void(std::string, int)>& keep, std
 std::unique_ptr<Prefs> Prefs::open(const fs::path& file, std::string* error) {
     std::unique_ptr<Prefs> prefs(new Prefs(SqliteFile::absolutePath(file)));
     const fs::path& path = prefs->file_;
+    if (!path.empty()) {
+        prefs->backup_.emplace(path);
+    }
     std::vector<std::string> errors;
     std::string reason;
     OpenStatus status = prefs->connectPatiently(reason, errors);
@@ -82,31 +86,59 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& file, std::string* error) {
                              ") and " + notMoved(moved));
             status = OpenStatus::Unavailable;
         } else {
-            errors.push_back("PREFS: the store " + path.string() + " is damaged (" + reason +
-                             "); moved it aside to " + moved.target.string() +
-                             " and started a new empty store");
+            const std::string what =
+                "damaged (" + reason + "); moved it aside to " + moved.target.string();
             status = prefs->connectPatiently(reason, errors);
             if (status != OpenStatus::Ok) {
-                errors.push_back("PREFS: cannot create a new store " + path.string() + ": " +
-                                 reason);
+                errors.push_back("PREFS: the store " + path.string() + " is " + what +
+                                 ", but cannot create a new store: " + reason);
+            } else {
+                prefs->restoreFromBackup(what, true, errors);
             }
         }
+    } else if (status == OpenStatus::Ok && prefs->createdTable_) {
+        // No store, or a file without its table (an empty file reads as a new database): a
+        // first run, unless a backup says there was progress before.
+        prefs->restoreFromBackup("missing or empty", false, errors);
     } else if (status == OpenStatus::Unavailable) {
         errors.push_back("PREFS: cannot open the store " + path.string() + ": " + reason);
     }
 
-    for (const std::string& line : errors) {
-        Log::error(line);
-    }
     if (status != OpenStatus::Ok) {
         // A damaged file is not read: its values are exactly what cannot be trusted.
         std::size_t read = readable ? prefs->readSavedCopy() : 0;
+        if (read == 0 && prefs->backup_) {
+            // Nothing readable where the store should be (a folder in its place, a file that
+            // cannot be opened): the newest good backup gives the player their progress for
+            // the run at least.
+            std::vector<std::pair<std::string, int>> values;
+            std::vector<std::string> problems;
+            if (auto copy = prefs->backup_->newestGood(values, problems)) {
+                for (const auto& [key, value] : values) {
+                    prefs->values_[key] = value;
+                }
+                read = values.size();
+                const std::string when = PrefsBackup::describeTime(copy->takenAt);
+                errors.push_back("PREFS: read " + std::to_string(read) +
+                                 " values from the backup of " + when + " (" +
+                                 copy->file.filename().string() + ") for this run");
+                prefs->startupNotice_ = "Your progress was restored from " + when +
+                                        " for this run, but cannot be saved (details in the log)";
+            }
+        }
         std::string warning =
             "PREFS: settings are kept in memory for this run only; nothing will be saved";
         if (read > 0) {
             warning += " (values saved earlier were read: " + std::to_string(read) + ")";
         }
+        for (const std::string& line : errors) {
+            Log::error(line);
+        }
         Log::warning(warning);
+    } else {
+        for (const std::string& line : errors) {
+            Log::error(line);
+        }
     }
     if (error != nullptr) {
         error->clear();
@@ -118,6 +150,148 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& file, std::string* error) {
         }
     }
     return prefs;
+}
+
+void Prefs::restoreFromBackup(const std::string& what, bool damaged,
+                              std::vector<std::string>& errors) {
+    std::vector<std::pair<std::string, int>> values;
+    std::vector<std::string> problems;
+    std::optional<PrefsBackup::Copy> copy = backup_->newestGood(values, problems);
+    errors.insert(errors.end(), problems.begin(), problems.end());
+    const std::string store = "PREFS: the store " + file_.string() + " is " + what;
+    if (copy) {
+        std::string why;
+        if (writeAll(values, why)) {
+            const std::string when = PrefsBackup::describeTime(copy->takenAt);
+            errors.push_back(store + "; restored " + std::to_string(values.size()) +
+                             " values from the backup of " + when + " (" +
+                             copy->file.filename().string() + ")");
+            startupNotice_ = "Your progress was restored from " + when;
+            return;
+        }
+        errors.push_back(store + "; its backup " + copy->file.string() +
+                         " cannot be written into the new store (" + why +
+                         "), so it starts empty; the backup is kept");
+    } else if (damaged || !problems.empty()) {
+        errors.push_back(store + " and started a new empty store (no backup could be restored)");
+    } else {
+        return;  // a first run: no store and never a backup
+    }
+    startupNotice_ =
+        "Your saved progress could not be restored, so the game starts fresh (details in the log)";
+}
+
+template <class Changes>
+int Prefs::writeTransaction(bool clearFirst, const Changes& changes, std::string* error) {
+    int code = begin_.run();
+    if (code == SQLITE_DONE && clearFirst) {
+        code = removeAll_.run();
+    }
+    for (const auto& [key, value] : changes) {
+        if (code != SQLITE_DONE) {
+            break;
+        }
+        code = applyChange(key, value);
+    }
+    if (code == SQLITE_DONE) {
+        code = commit_.run();
+    }
+    if (code != SQLITE_DONE) {
+        if (error != nullptr) {
+            // Read before the rollback, which would leave its own message in its place.
+            *error = SqliteFile::describe(db_.handle(), code);
+        }
+        if (sqlite3_get_autocommit(db_.handle()) == 0) {
+            rollback_.run();
+        }
+    }
+    return code;
+}
+
+bool Prefs::writeAll(const std::vector<std::pair<std::string, int>>& values, std::string& error) {
+    if (writeTransaction(true, values, &error) != SQLITE_DONE) {
+        return false;
+    }
+    values_.clear();
+    for (const auto& [key, value] : values) {
+        values_[key] = value;
+    }
+    return true;
+}
+
+bool Prefs::replaceAll(const std::vector<std::pair<std::string, int>>& values, std::string& error) {
+    if (!db_.isOpen()) {
+        error = "the store " + file_.string() + " cannot be written (see the log)";
+        return false;
+    }
+    // Changes still waiting from a failed write would be overwritten anyway; they go first so
+    // that a refused import leaves the store exactly as the game last asked for.
+    if ((pendingClear_ || !pending_.empty()) && !flushPending()) {
+        error = "the store " + file_.string() + " cannot be written now";
+        return false;
+    }
+    if (!writeAll(values, error)) {
+        error = "cannot write the store " + file_.string() + ": " + error;
+        return false;
+    }
+    changedSinceBackup_ = true;
+    return true;
+}
+
+bool Prefs::backupNow(std::string& error) {
+    if (!db_.isOpen() || !backup_) {
+        error = "the store is not saved to a file";
+        return false;
+    }
+    std::vector<std::string> problems;
+    bool ok = backup_->take(db_.handle(), error, problems);
+    for (const std::string& line : problems) {
+        Log::error(line);
+    }
+    changedSinceBackup_ = false;
+    if (ok) {
+        backupTaken_ = true;
+        if (backupFailing_) {
+            backupFailing_ = false;
+            Log::info("PREFS: backups of " + file_.string() + " work again");
+        }
+    }
+    return ok;
+}
+
+void Prefs::backupIfChanged() {
+    if (!changedSinceBackup_ || !db_.isOpen() || pendingClear_ || !pending_.empty()) {
+        return;
+    }
+    std::string error;
+    if (!backupNow(error) && !backupFailing_) {
+        // One line per outage; the store itself holds every value all the same.
+        backupFailing_ = true;
+        Log::error("PREFS: cannot back up " + file_.string() + ": " + error +
+                   "; the store itself is saved, later changes try again");
+    }
+}
+
+void Prefs::backupOnExit() {
+    if (!db_.isOpen()) {
+        return;
+    }
+    if (!backupTaken_ && !changedSinceBackup_) {
+        // Nothing changed this run: a copy is still due when none exists yet.
+        std::vector<std::pair<std::string, int>> values;
+        std::vector<std::string> problems;
+        PrefsBackup look(file_);
+        struct stat info {};
+        bool any = false;
+        for (int slot = 0; slot < PrefsBackup::kSlots; ++slot) {
+            any = any || ::lstat(look.slotFile(slot).c_str(), &info) == 0;
+        }
+        if (any || values_.empty()) {
+            return;
+        }
+        changedSinceBackup_ = true;
+    }
+    backupIfChanged();
 }
 
 std::unique_ptr<Prefs> Prefs::openInMemory() {
@@ -168,6 +342,7 @@ Prefs::OpenStatus Prefs::connect(std::string& reason, std::vector<std::string>& 
     if (status != OpenStatus::Ok) {
         return fail(status);
     }
+    createdTable_ = !db_.tableFound();
     if (!db_.tableFound()) {
         std::string why;
         int code = db_.execScript(kCreateSchema, why);
@@ -278,8 +453,10 @@ bool Prefs::hasKey(std::string_view key) const {
 void Prefs::setInt(std::string_view key, int value) {
     auto it = values_.find(key);
     if (it != values_.end()) {
+        changedSinceBackup_ = changedSinceBackup_ || it->second != value;
         it->second = value;
     } else {
+        changedSinceBackup_ = true;
         values_.emplace(std::string(key), value);
     }
     persist(key, value);
@@ -289,11 +466,13 @@ void Prefs::deleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it != values_.end()) {
         values_.erase(it);
+        changedSinceBackup_ = true;
     }
     persist(key, std::nullopt);
 }
 
 void Prefs::deleteAll() {
+    changedSinceBackup_ = changedSinceBackup_ || !values_.empty();
     values_.clear();
     if (!db_.isOpen()) {
         return;
@@ -331,23 +510,8 @@ void Prefs::persist(std::string_view key, std::optional<int> value) {
 }
 
 bool Prefs::flushPending() {
-    int code = begin_.run();
-    if (code == SQLITE_DONE && pendingClear_) {
-        code = removeAll_.run();
-    }
-    for (const auto& [key, value] : pending_) {
-        if (code != SQLITE_DONE) {
-            break;
-        }
-        code = applyChange(key, value);
-    }
-    if (code == SQLITE_DONE) {
-        code = commit_.run();
-    }
+    const int code = writeTransaction(pendingClear_, pending_, nullptr);
     if (code != SQLITE_DONE) {
-        if (sqlite3_get_autocommit(db_.handle()) == 0) {
-            rollback_.run();
-        }
         writeFailed(code);
         return false;
     }

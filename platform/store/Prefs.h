@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/store/PrefsBackup.h"
 #include "platform/store/SqliteFile.h"
 #include "platform/store/SqliteStatement.h"
 
@@ -41,6 +42,9 @@ public:
     ///   file) leaves the store in memory for this run: reads and writes work, nothing persists
     ///   (persistent() is false). Values the file holds are read into memory when it can
     ///   still be read, so the player keeps their progress for the run.
+    /// - a store that was damaged (and moved aside) or is missing while a backup of it exists
+    ///   is restored from the newest good backup (see PrefsBackup), and startupNotice() tells
+    ///   the player so; with no good backup a damaged store starts empty, and says that.
     /// Each of these logs one error line starting with "PREFS: " (the memory-only case adds a
     /// warning); `error`, when given, receives the error lines joined by newlines, or stays
     /// empty when the store opened cleanly.
@@ -76,6 +80,26 @@ public:
     /// Every key and value, sorted by key, for a debug dump.
     std::vector<std::pair<std::string, int>> all() const;
 
+    /// Makes the store hold exactly `values` (an import), in one transaction: either every
+    /// value is saved or nothing changes. False with `error` when the store cannot be written.
+    bool replaceAll(const std::vector<std::pair<std::string, int>>& values, std::string& error);
+
+    /// A line for the player about what open() had to do to the store ("Your progress was
+    /// restored from 2026-12-24 14:05"); empty when it opened as it was.
+    const std::string& startupNotice() const { return startupNotice_; }
+
+    /// Writes a backup copy when a value changed since the last one. The engine calls it at the
+    /// end of each frame, so the writes of one won level or purchase make one copy; a frame
+    /// without changes costs a flag test.
+    void backupIfChanged();
+    /// At a clean exit: a copy when anything changed, or when no good copy exists yet.
+    void backupOnExit();
+    /// A copy now. False with `error` when it cannot be written (the store itself is saved
+    /// all the same).
+    bool backupNow(std::string& error);
+    /// Where the copies go; nullptr for a store in memory.
+    const PrefsBackup* backup() const { return backup_ ? &*backup_ : nullptr; }
+
     /// False when the store runs in memory only and nothing will be saved.
     bool persistent() const { return db_.isOpen(); }
 
@@ -104,11 +128,22 @@ private:
     // Fills the copy in memory from a store that can be read but not written; returns how many
     // values it found.
     std::size_t readSavedCopy();
+    // Puts the newest good backup into the freshly made, empty store; `what` says what became
+    // of the store ("missing", "damaged (...); moved it aside to ..."). Quiet when a missing
+    // store has no backup either: that is a first run.
+    void restoreFromBackup(const std::string& what, bool damaged, std::vector<std::string>& errors);
+    bool writeAll(const std::vector<std::pair<std::string, int>>& values, std::string& error);
 
     // Writes one change (nullopt removes the key) together with any changes still waiting from
     // failed writes, so the database ends up holding what the game last asked for.
     void persist(std::string_view key, std::optional<int> value);
     bool flushPending();
+    // One transaction that writes `changes` (key and value pairs; a value of nullopt removes
+    // the key), after removing every key first when `clearFirst`. On failure nothing of it
+    // stays (it is rolled back) and `error`, when given, says why. Returns SQLite's code:
+    // SQLITE_DONE when it went through.
+    template <class Changes>
+    int writeTransaction(bool clearFirst, const Changes& changes, std::string* error);
     int applyChange(std::string_view key, std::optional<int> value);
     void writeFailed(int code);
 
@@ -128,6 +163,13 @@ private:
     KeyMap<std::optional<int>> pending_;
     bool pendingClear_ = false;
     bool failing_ = false;  // an error is logged and no write has succeeded since
+
+    std::optional<PrefsBackup> backup_;
+    bool changedSinceBackup_ = false;
+    bool backupFailing_ = false;  // a backup failure is logged and none has worked since
+    bool backupTaken_ = false;
+    bool createdTable_ = false;  // the last connect found no table and made it
+    std::string startupNotice_;
 };
 
 }  // namespace platform

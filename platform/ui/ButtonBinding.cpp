@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -168,13 +169,13 @@ public:
 
     bool fromJson(void* v, const json& j, ValueContext& ctx, std::string& e) const override {
         if (!j.is_object()) {
-            e = "expects " + describe() + ", got " + j.dump();
+            e = "expects " + describe() + ", got " + JsonText::shown(j);
             return false;
         }
         for (const auto& [key, value] : j.items()) {
             if (key != "target" && key != "component" && key != "operation" && key != "argument" &&
                 key != "comment") {
-                e = "binding has an unknown key \"" + key +
+                e = "binding has an unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
                     "\" (allowed: target, component, operation, argument)";
                 return false;
             }
@@ -311,14 +312,19 @@ private:
                                                : a.get<std::int64_t>() >= INT32_MIN &&
                                                      a.get<std::int64_t>() <= INT32_MAX;
             if (!fits) {
-                e = "argument " + a.dump() + " is out of the range of an int";
+                e = "argument " + JsonText::shown(a) + " is out of the range of an int";
                 return false;
             }
             out = static_cast<int>(a.get<std::int64_t>());
             return true;
         }
         if (a.is_number_float()) {
-            out = a.get<float>();
+            float f = 0;
+            if (!JsonText::toFloat(a, f)) {
+                e = "argument " + JsonText::shown(a) + " is beyond the range of a float";
+                return false;
+            }
+            out = f;
             return true;
         }
         if (a.is_string()) {
@@ -336,7 +342,7 @@ private:
             return true;
         }
         e = "argument expects an int, a number, a bool, a string or {\"ref\": \"path\"}, got " +
-            a.dump();
+            JsonText::shown(a);
         return false;
     }
 };

@@ -7,6 +7,8 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ControlKeys.h"
+#include "platform/ui/PressBinding.h"
 #include "platform/ui/RectPlacement.h"
 
 namespace platform {
@@ -19,6 +21,15 @@ std::string shownPoint(glm::vec2 p) {
         return std::string(buf, res.ptr);
     };
     return "(" + number(p.x) + ", " + number(p.y) + ")";
+}
+
+std::string inactiveReason(const SceneObject& o) {
+    const SceneObject* off = &o;
+    while (off->activeSelf() && off->parent() != nullptr) {
+        off = off->parent();
+    }
+    return off == &o ? "it is inactive"
+                     : "it is inactive (\"" + off->path() + "\" is switched off)";
 }
 
 }  // namespace
@@ -63,11 +74,11 @@ void UiModule::beginFrame(Engine& engine) {
         }
     }
     if (!press_) {
-        auto first = std::find_if(list.begin(), list.end(), [](const Contact& c) {
-            return c.began && !c.ended && !c.canceled;
-        });
-        if (first != list.end()) {
-            begin(engine, *first);
+        // A thumb landing on a pedal in the same frame must not cost the other finger its button.
+        for (const Contact& c : list) {
+            if (c.began && !c.ended && !c.canceled && begin(engine, c)) {
+                break;
+            }
         }
     }
 
@@ -80,6 +91,25 @@ void UiModule::beginFrame(Engine& engine) {
         }
     }
     showPressed(pressedNow);
+
+    holdControls(engine, list);
+    // Keys after fingers. What a key reaches is settled for every key before any button
+    // clicks, so a click that opens or closes a panel does not hand the same key press on to
+    // what the panel covered or uncovered; that waits for the next press.
+    const std::vector<Ref<ControlKeys>> keyed = keyControls_;
+    std::vector<Ref<Button>> clicked;
+    for (const Ref<ControlKeys>& ref : keyed) {
+        if (ControlKeys* k = ref.get(); k != nullptr && k->isActiveAndEnabled()) {
+            if (Button* b = k->step(*this, engine.input())) {
+                clicked.emplace_back(b);
+            }
+        }
+    }
+    for (const Ref<Button>& ref : clicked) {
+        if (Button* b = ref.get(); b != nullptr && b->isActiveAndEnabled() && b->interactable) {
+            keyClick(*b);
+        }
+    }
 
     const Input& input = engine.input();
     if (input.pointerPosition() != lastPointer_ || input.pointerHeld() || input.pointerUp()) {
@@ -95,17 +125,99 @@ void UiModule::beginFrame(Engine& engine) {
     }
 }
 
-void UiModule::begin(Engine& engine, const Contact& contact) {
+bool UiModule::begin(Engine& engine, const Contact& contact) {
     CanvasScaler s = scaler();
     if (!guiStale_ && gui_.buttonAt(s.screenToGui(contact.position)) != nullptr) {
         press_ = Press{contact.id, Owner::Gui, contact.position, contact.position, {}};
-        return;
+        return true;
     }
     UiHit hit = UiRaycaster::raycast(engine.world(), s.screenToCanvas(contact.position));
     if (hit.pressable()) {
         press_ = Press{contact.id, Owner::Canvas, contact.position, contact.position,
                        Ref<Button>(hit.button)};
+        return true;
     }
+    return false;
+}
+
+void UiModule::holdControls(Engine& engine, const std::vector<Contact>& list) {
+    std::erase_if(pressControls_, [](const Ref<PressBinding>& p) { return !p; });
+    if (pressControls_.empty()) {
+        return;
+    }
+    // What a binding does may switch controls off and on: walk a copy, looking each one up.
+    const std::vector<Ref<PressBinding>> controls = pressControls_;
+    for (const Ref<PressBinding>& ref : controls) {
+        PressBinding* p = ref.get();
+        if (p == nullptr) {
+            continue;
+        }
+        if (!p->interactable) {
+            p->Release();
+            continue;
+        }
+        const std::vector<PressHolder> holders = p->holders_;
+        for (const PressHolder& h : holders) {
+            if (h.kind != PressHolder::Kind::Finger) {
+                continue;
+            }
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [&](const Contact& c) { return c.id == h.id; });
+            if (it == list.end() || it->ended || it->canceled) {
+                p->release(h);
+            }
+        }
+    }
+    const CanvasScaler s = scaler();
+    for (const Contact& c : list) {
+        if (!c.began || c.ended || c.canceled || (press_ && press_->id == c.id)) {
+            continue;
+        }
+        if (!guiStale_ && gui_.buttonAt(s.screenToGui(c.position)) != nullptr) {
+            continue;  // immediate-mode buttons and blockers lie over every canvas
+        }
+        UiHit hit = UiRaycaster::raycast(engine.world(), s.screenToCanvas(c.position));
+        if (hit.holdable()) {
+            hit.press->press({PressHolder::Kind::Finger, c.id});
+        }
+    }
+    for (const Ref<PressBinding>& ref : controls) {
+        if (PressBinding* p = ref.get(); p != nullptr && p->isActiveAndEnabled()) {
+            p->held();
+        }
+    }
+}
+
+void UiModule::addPressControl(PressBinding& control) {
+    Ref<PressBinding> ref(control);
+    if (std::find(pressControls_.begin(), pressControls_.end(), ref) == pressControls_.end()) {
+        pressControls_.push_back(ref);
+    }
+}
+
+void UiModule::removePressControl(PressBinding& control) {
+    Ref<PressBinding> ref(control);
+    std::erase_if(pressControls_, [&](const Ref<PressBinding>& p) { return p == ref || !p; });
+}
+
+void UiModule::addKeyControl(ControlKeys& keys) {
+    Ref<ControlKeys> ref(keys);
+    if (std::find(keyControls_.begin(), keyControls_.end(), ref) == keyControls_.end()) {
+        keyControls_.push_back(ref);
+    }
+}
+
+void UiModule::removeKeyControl(ControlKeys& keys) {
+    Ref<ControlKeys> ref(keys);
+    std::erase_if(keyControls_, [&](const Ref<ControlKeys>& k) { return k == ref || !k; });
+}
+
+void UiModule::keyClick(Button& button) {
+    Engine& engine = Engine::current();
+    std::string path = button.object().path();
+    clicks_.push_back({path, engine.time().frameCount()});
+    Log::info("UI: click \"" + path + "\" by key");
+    button.click();
 }
 
 void UiModule::release(Engine& engine, const Contact& contact) {
@@ -162,6 +274,9 @@ void UiModule::gui(Engine& engine) {
     gui_.reset(in);
     guiStale_ = false;
     engine.world().runGui(gui_);
+    notices_.post(engine.takeNewNotices());
+    notices_.advance(engine.time().unscaledDeltaTime());
+    notices_.draw(gui_);
 }
 
 void UiModule::sceneUnloading(Engine&) {
@@ -183,82 +298,134 @@ void UiModule::tap(glm::vec2 canvasPoint) {
     queueTouchTap(Engine::current(), scaler().canvasToScreen(canvasPoint));
 }
 
-bool UiModule::press(std::string_view path, std::string& error) {
+Component* UiModule::controlAt(std::string_view path, std::string& error) const {
     Engine& engine = Engine::current();
-    const std::string shown = "cannot press \"" + std::string(path) + "\": ";
     SceneObject* o = engine.world().findPath(path);
     if (o == nullptr || o->destroyRequested()) {
-        error = shown + "there is no such object";
-        return false;
+        error = "there is no such object";
+        return nullptr;
     }
     if (!o->activeInHierarchy()) {
-        const SceneObject* off = o;
-        while (off->activeSelf()) {
-            off = off->parent();
-        }
-        error = shown + (off == o ? "it is inactive"
-                                  : "it is inactive (\"" + off->path() + "\" is switched off)");
-        return false;
+        error = inactiveReason(*o);
+        return nullptr;
     }
-    Button* button = nullptr;
-    bool disabledButton = false;
+    bool disabled = false;
     for (Button* b : o->getComponents<Button>()) {
         if (b->enabled()) {
-            button = b;
-            break;
+            return b;
         }
-        disabledButton = true;
+        disabled = true;
     }
-    if (button == nullptr) {
-        error = shown + (disabledButton ? "its Button is disabled" : "it has no Button");
-        return false;
+    for (PressBinding* p : o->getComponents<PressBinding>()) {
+        if (p->enabled()) {
+            return p;
+        }
+        disabled = true;
     }
-    if (!button->interactable) {
-        error = shown + "it is not interactable";
-        return false;
+    error = disabled ? "its Button is disabled" : "it has no Button";
+    return nullptr;
+}
+
+std::string UiModule::unreachable(const SceneObject& o, const Component& control,
+                                  glm::vec2& screen) const {
+    Engine& engine = Engine::current();
+    if (!o.activeInHierarchy()) {
+        return inactiveReason(o);
     }
-    Canvas* canvas = o->getComponentInParent<Canvas>();
+    const auto* button = dynamic_cast<const Button*>(&control);
+    const auto* hold = dynamic_cast<const PressBinding*>(&control);
+    if (!control.enabled()) {
+        return button ? "its Button is disabled" : "its PressBinding is disabled";
+    }
+    if ((button && !button->interactable) || (hold && !hold->interactable)) {
+        return "it is not interactable";
+    }
+    Canvas* canvas = o.getComponentInParent<Canvas>();
     if (canvas == nullptr) {
-        error = shown + "it is not under a Canvas";
-        return false;
+        return "it is not under a Canvas";
     }
     if (!canvas->enabled()) {
-        error = shown + "its Canvas on \"" + canvas->object().path() + "\" is disabled";
-        return false;
+        return "its Canvas on \"" + canvas->object().path() + "\" is disabled";
     }
-    UiRect rect = RectPlacement::rectOf(*o);
+    UiRect rect = RectPlacement::rectOf(o);
     glm::vec2 centre = rect.center();
     if (rect.size().x < 0 || rect.size().y < 0) {
-        error = shown + "its rectangle is empty";
-        return false;
+        return "its rectangle is empty";
     }
     if (!CanvasScaler::onCanvas(centre)) {
-        error = shown + "its centre " + shownPoint(centre) + " is off the canvas";
-        return false;
+        return "its centre " + shownPoint(centre) + " is off the canvas";
     }
     CanvasScaler s = scaler();
-    glm::vec2 screen = s.canvasToScreen(centre);
+    screen = s.canvasToScreen(centre);
     if (!guiStale_) {
         if (const GuiItem* item = gui_.buttonAt(s.screenToGui(screen))) {
-            error = shown + "its centre " + shownPoint(centre) + " is covered by " +
-                    (item->kind == GuiItemKind::Blocker
-                         ? "the " + item->label
-                         : "the immediate-mode button \"" + item->label + "\"");
-            return false;
+            return "its centre " + shownPoint(centre) + " is covered by " +
+                   (item->kind == GuiItemKind::Blocker
+                        ? "the " + item->label
+                        : "the immediate-mode button \"" + item->label + "\"");
         }
     }
     UiHit hit = UiRaycaster::raycast(engine.world(), centre);
     if (hit.target == nullptr) {
-        error = shown + "nothing takes presses at its centre " + shownPoint(centre);
+        return "nothing takes presses at its centre " + shownPoint(centre);
+    }
+    const Component* owner = hit.button != nullptr ? static_cast<const Component*>(hit.button)
+                                                   : static_cast<const Component*>(hit.press);
+    if (owner != &control) {
+        return "its centre " + shownPoint(centre) + " is covered by \"" + hit.target->path() + "\"";
+    }
+    return {};
+}
+
+bool UiModule::reachable(const Component& control) const {
+    glm::vec2 screen;
+    return unreachable(control.object(), control, screen).empty();
+}
+
+bool UiModule::press(std::string_view path, std::string& error) {
+    const std::string shown = "cannot press \"" + std::string(path) + "\": ";
+    Component* control = controlAt(path, error);
+    if (control == nullptr) {
+        error = shown + error;
         return false;
     }
-    if (hit.button != button) {
-        error = shown + "its centre " + shownPoint(centre) + " is covered by \"" +
-                hit.target->path() + "\"";
+    glm::vec2 screen;
+    std::string why = unreachable(control->object(), *control, screen);
+    if (!why.empty()) {
+        error = shown + why;
         return false;
     }
-    queueTouchTap(engine, screen);
+    queueTouchTap(Engine::current(), screen);
     return true;
+}
+
+std::optional<int> UiModule::touchDown(std::string_view path, std::string& error) {
+    const std::string shown = "cannot touch \"" + std::string(path) + "\": ";
+    Component* control = controlAt(path, error);
+    if (control == nullptr) {
+        error = shown + error;
+        return std::nullopt;
+    }
+    glm::vec2 screen;
+    std::string why = unreachable(control->object(), *control, screen);
+    if (!why.empty()) {
+        error = shown + why;
+        return std::nullopt;
+    }
+    const int finger = kHarnessHoldId + (nextHold_++ % 0xff00);
+    Engine::current().input().queueTouch(finger, TouchPhase::Began, screen);
+    harnessFingers_.emplace_back(finger, screen);
+    return finger;
+}
+
+void UiModule::lift(int finger) {
+    auto it = std::find_if(harnessFingers_.begin(), harnessFingers_.end(),
+                           [&](const auto& f) { return f.first == finger; });
+    if (it == harnessFingers_.end()) {
+        return;
+    }
+    Engine::current().input().queueTouch(finger, TouchPhase::Ended, it->second);
+    harnessFingers_.erase(it);
 }
 
 }  // namespace platform

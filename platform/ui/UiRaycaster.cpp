@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PressBinding.h"
 #include "platform/ui/RectPlacement.h"
 #include "platform/ui/Text.h"
 
@@ -26,25 +27,36 @@ void collect(SceneObject& object, bool isRoot, std::vector<SceneObject*>& out) {
     }
 }
 
-// The nearest enabled button from the hit object up to its canvas.
-Button* owningButton(SceneObject& target, const SceneObject& canvasRoot) {
+// The nearest enabled control (a button, or else a press control) from the hit object up to
+// its canvas.
+void owningControl(SceneObject& target, const SceneObject& canvasRoot, UiHit& hit) {
     for (SceneObject* o = &target; o != nullptr; o = o->parent()) {
         for (Button* b : o->getComponents<Button>()) {
             if (b->enabled()) {
-                return b;
+                hit.button = b;
+                return;
+            }
+        }
+        for (PressBinding* p : o->getComponents<PressBinding>()) {
+            if (p->enabled()) {
+                hit.press = p;
+                return;
             }
         }
         if (o == &canvasRoot) {
             break;
         }
     }
-    return nullptr;
 }
 
 }  // namespace
 
 bool UiHit::pressable() const {
     return button != nullptr && button->interactable;
+}
+
+bool UiHit::holdable() const {
+    return press != nullptr && press->interactable;
 }
 
 std::vector<Canvas*> UiRaycaster::canvasesInDrawOrder(const World& world) {
@@ -77,7 +89,7 @@ bool UiRaycaster::isRaycastTarget(const SceneObject& object) {
         if (auto* text = dynamic_cast<Text*>(raw); text && text->raycastTarget) {
             return true;
         }
-        if (dynamic_cast<Button*>(raw) != nullptr) {
+        if (dynamic_cast<Button*>(raw) != nullptr || dynamic_cast<PressBinding*>(raw) != nullptr) {
             return true;
         }
     }
@@ -96,7 +108,7 @@ UiHit UiRaycaster::raycast(const World& world, glm::vec2 canvasPoint) {
             if (isRaycastTarget(**o) && RectPlacement::rectOf(**o).contains(canvasPoint)) {
                 hit.target = *o;
                 hit.canvas = *c;
-                hit.button = owningButton(**o, (*c)->object());
+                owningControl(**o, (*c)->object(), hit);
                 return hit;
             }
         }

@@ -8,6 +8,7 @@ namespace platform {
 
 class Button;
 class Canvas;
+class PressBinding;
 class SceneObject;
 class World;
 
@@ -16,13 +17,17 @@ struct UiHit {
     /// The topmost raycast target under the point (an Image or Text with raycastTarget set, or
     /// a Button's own object); nullptr when the point reaches the game below.
     SceneObject* target = nullptr;
-    /// The button that target belongs to (the nearest enabled Button on it or above it inside
-    /// its canvas); nullptr for a plain graphic, which blocks the press.
+    /// The control that target belongs to: the nearest enabled Button or PressBinding on it or
+    /// above it inside its canvas, in `button` or `press`; both nullptr for a plain graphic,
+    /// which blocks the press.
     Button* button = nullptr;
+    PressBinding* press = nullptr;
     Canvas* canvas = nullptr;
 
     /// Whether a press here starts on a button that can click.
     bool pressable() const;
+    /// Whether a finger here holds a press control down.
+    bool holdable() const;
 };
 
 /// The stacking of interface objects, shared by the hit test and the renderer: canvases by

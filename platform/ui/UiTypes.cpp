@@ -5,7 +5,9 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ControlKeys.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PressBinding.h"
 #include "platform/ui/RectPlacement.h"
 #include "platform/ui/Text.h"
 
@@ -31,6 +33,8 @@ void registerUiTypes() {
         r.add<Text>("Text");
         r.add<Image>("Image");
         r.add<Button>("Button");
+        r.add<PressBinding>("PressBinding");
+        r.add<ControlKeys>("ControlKeys");
     });
 }
 

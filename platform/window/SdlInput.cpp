@@ -122,12 +122,38 @@ void SdlInput::controllerButton(Input& input, std::uint8_t button, bool down) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
             setKey(input, Key::Right, down);
             break;
+        case SDL_CONTROLLER_BUTTON_Y:
+            setKey(input, Key::PadY, down);
+            break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            setKey(input, Key::PadLB, down);
+            break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            setKey(input, Key::PadRB, down);
+            break;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            setKey(input, Key::PadL3, down);
+            break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            setKey(input, Key::PadR3, down);
+            break;
         default:
             break;
     }
 }
 
 void SdlInput::controllerAxis(Input& input, std::uint8_t axis, std::int16_t value) {
+    if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+        // A trigger (0 up to 32767) is a key held past half way, with the same slack as the
+        // stick's arrows.
+        const int side = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? 0 : 1;
+        const bool now = trigger_[side] ? value > kStickRelease : value > kStickPress;
+        if (now != trigger_[side]) {
+            trigger_[side] = now;
+            setKey(input, side == 0 ? Key::PadLT : Key::PadRT, now);
+        }
+        return;
+    }
     const bool left = axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY;
     const bool right = axis == SDL_CONTROLLER_AXIS_RIGHTX || axis == SDL_CONTROLLER_AXIS_RIGHTY;
     if (!left && !right) {
@@ -262,6 +288,7 @@ void SdlInput::releaseAll(Input& input) {
     for (bool& s : stick_) {
         s = false;
     }
+    trigger_[0] = trigger_[1] = false;
     for (int i = 0; i < 2; ++i) {
         if (sticks_[i] != glm::vec2(0)) {
             sticks_[i] = glm::vec2(0);

@@ -26,8 +26,9 @@ namespace platform {
 ///   ignored.
 /// - Game controllers (SDL's game-controller API): A presses: it is Enter and a touch at the
 ///   pointer, so it clicks the interface button under the pointer; B, Back and Start are
-///   Key::Back; X is Space; the D-pad and the left stick are the arrow keys. Both sticks'
-///   positions also go to Input as they are (gamepadStick), for the on-screen joysticks.
+///   Key::Back; X is Space; the D-pad and the left stick are the arrow keys; Y, the shoulder
+///   buttons, the triggers (past half way) and the sticks pressed in are the Pad keys. Both
+///   sticks' positions also go to Input as they are (gamepadStick), for the on-screen joysticks.
 class SdlInput {
 public:
     /// Window size in SDL's window units and drawable size in pixels.
@@ -62,6 +63,8 @@ private:
     std::set<Key> heldKeys_;
     // Per stick direction (left, right, up, down): whether it holds its arrow key.
     bool stick_[4] = {false, false, false, false};
+    // Left and right trigger: whether each holds its Pad key.
+    bool trigger_[2] = {false, false};
     // Both sticks' positions in Input's terms (y up), one axis event at a time.
     glm::vec2 sticks_[2] = {glm::vec2(0), glm::vec2(0)};
 };

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlHeaders.h"
@@ -31,7 +33,22 @@ void askForContext(bool gles) {
 
 }  // namespace
 
+bool Window::displayExpected() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::unique_ptr<Window> Window::open(const Settings& settings, std::string& error) {
+    if (!displayExpected()) {
+        // Nothing to connect to: SDL would try X11 and Wayland first, and the Wayland library
+        // prints its own complaint about that on the terminal.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
     // A fullscreen window stays up when focus moves away: whether the game pauses is for its
     // own rules to decide. Touches and the mouse are kept apart (SdlInput merges them itself).
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -116,10 +133,14 @@ std::string Window::glDescription() const {
     return std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
 }
 
-WindowEvents Window::pumpEvents(Input& input) {
+WindowEvents Window::pumpEvents(Input& input,
+                                const std::function<void(const SDL_Event&)>& observer) {
     WindowEvents out;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
+        if (observer) {
+            observer(e);
+        }
         switch (e.type) {
             case SDL_QUIT:
                 out.quit = true;
@@ -172,6 +193,9 @@ WindowEvents Window::pumpEvents(Input& input) {
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F12 && e.key.repeat == 0) {
                     out.screenshot = true;
+                }
+                if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) {
+                    out.saveReplay = true;
                 }
                 bridge_.handle(e, input);
                 break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ struct WindowEvents {
     bool quit = false;
     bool resized = false;
     bool screenshot = false;  // F12
+    bool saveReplay = false;  // F11: save the last two minutes as a replay
 };
 
 /// The SDL window with its GL context: OpenGL 3.3 core (or GL ES 3.0), a 24-bit depth buffer,
@@ -36,6 +38,10 @@ public:
         bool vsync = true;
     };
 
+    /// Whether the environment names a display (X11's DISPLAY or WAYLAND_DISPLAY), or names
+    /// SDL's video driver itself. Without one, open() goes straight to SDL's offscreen driver.
+    static bool displayExpected();
+
     /// Opens the window and makes its context current; nullptr with `error` (one line, SDL's
     /// reason included) when there is no video or no suitable GL.
     static std::unique_ptr<Window> open(const Settings& settings, std::string& error);
@@ -44,8 +50,10 @@ public:
     Window& operator=(const Window&) = delete;
 
     /// Takes every waiting event: input goes to `input`, resizes update the sizes (and the
-    /// input's screen size), closing the window or SDL's quit asks to quit.
-    WindowEvents pumpEvents(Input& input);
+    /// input's screen size), closing the window or SDL's quit asks to quit. `observer`, when
+    /// given, sees every event first (a replay window reads its own keys there).
+    WindowEvents pumpEvents(Input& input,
+                            const std::function<void(const SDL_Event&)>& observer = {});
     void swap();
 
     glm::ivec2 drawableSize() const { return drawable_; }

@@ -11,6 +11,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderModule.h"
+#include "platform/replay/ReplayCodec.h"
+#include "platform/replay/ReplayRecorder.h"
 #include "platform/window/Window.h"
 
 namespace platform {
@@ -21,18 +23,14 @@ constexpr double kMaxDelta = 0.1;
 // rate so that a menu does not burn a whole core.
 constexpr double kUnsyncedFrameTime = 1.0 / 240.0;
 
-std::filesystem::path screenshotFile(const std::filesystem::path& dataDir) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::filesystem::path file = dataDir / (std::string("screenshot-") + stamp + ".png");
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(file, ec); ++n) {
-        file = dataDir / (std::string("screenshot-") + stamp + "-" + std::to_string(n) + ".png");
+void saveReplay(ReplayRecorder& recorder, const std::filesystem::path& dataDir) {
+    std::filesystem::path file = datedFile(dataDir / "replays", "", replay_format::kExtension);
+    std::string error;
+    if (!recorder.saveRecent(file, kSavedReplaySeconds, error)) {
+        Log::error("WINDOW: replay not saved: " + error);
+        return;
     }
-    return file;
+    Log::info("WINDOW: replay saved to " + file.string());
 }
 
 bool saveScreenshot(RenderModule& renderer, const std::filesystem::path& file) {
@@ -46,6 +44,23 @@ bool saveScreenshot(RenderModule& renderer, const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::filesystem::path datedFile(const std::filesystem::path& dir, std::string_view prefix,
+                                std::string_view extension) {
+    // The name is for the player to find the file by; nothing in play reads the clock.
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = std::string(prefix) + stamp;
+    std::filesystem::path file = dir / (base + std::string(extension));
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(file, ec); ++n) {
+        file = dir / (base + "-" + std::to_string(n) + std::string(extension));
+    }
+    return file;
+}
 
 bool parseWindowSize(std::string_view text, glm::ivec2& size, std::string& error) {
     auto x = text.find_first_of("xX");
@@ -72,6 +87,15 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         Log::error("WINDOW: the engine was made headless, so nothing would be drawn");
         return 2;
     }
+    if (options.requireDisplay && !Window::displayExpected()) {
+        // Without a display SDL would draw into memory at full speed: the game would run, but
+        // nobody could see it. Said before SDL starts, so none of its probing reaches the
+        // terminal.
+        Log::error(
+            "WINDOW: no display to show the game on (DISPLAY and WAYLAND_DISPLAY are not "
+            "set); run it in a desktop session, or use --headless");
+        return 2;
+    }
     Window::Settings settings;
     settings.size = options.size;
     settings.fullscreen = options.fullscreen;
@@ -89,9 +113,16 @@ int runWindow(Engine& engine, const WindowOptions& options) {
               " driver, GL " + window->glDescription() + (window->vsync() ? ", vsync" : ""));
     if (window->videoDriver() == "offscreen" && options.frames < 0 &&
         options.screenshotPath.empty()) {
+        if (options.requireDisplay) {
+            Log::error(
+                "WINDOW: no display to show the game on (SDL found none); run it in a "
+                "desktop session, or use --headless");
+            return 2;
+        }
         // Without a display SDL draws into memory: the game runs, but nobody can see it.
-        Log::warning("WINDOW: no display was found, so nothing is shown on screen; set DISPLAY "
-                     "(or run under a desktop session) to play");
+        Log::warning(
+            "WINDOW: no display was found, so nothing is shown on screen; set DISPLAY "
+            "(or run under a desktop session) to play");
     }
 
     if (engine.module<AudioModule>() == nullptr) {
@@ -126,11 +157,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
             renderer->setFramebufferSize(window->drawableSize());
         }
         Uint64 now = SDL_GetPerformanceCounter();
-        double delta = firstFrame ? engine.options().frameStep
-                                  : static_cast<double>(now - previous) / frequency;
+        double delta = firstFrame
+                           ? engine.options().frameStep
+                           : ReplayCodec::toMicroseconds(std::clamp(
+                                 static_cast<double>(now - previous) / frequency, 0.0, kMaxDelta));
         previous = now;
         firstFrame = false;
-        engine.step(std::clamp(delta, 0.0, kMaxDelta));
+        engine.step(delta);
         ++frames;
 
         if (frames == screenshotFrame) {
@@ -143,7 +176,16 @@ int runWindow(Engine& engine, const WindowOptions& options) {
             if (engine.dataDir().empty()) {
                 Log::error("WINDOW: screenshot not saved: the game runs without a data folder");
             } else {
-                saveScreenshot(*renderer, screenshotFile(engine.dataDir()));
+                saveScreenshot(*renderer, datedFile(engine.dataDir(), "screenshot-", ".png"));
+            }
+        }
+        if (events.saveReplay) {
+            if (options.recorder == nullptr || options.recorder->finished()) {
+                Log::error("WINDOW: replay not saved: this run is not being recorded");
+            } else if (engine.dataDir().empty()) {
+                Log::error("WINDOW: replay not saved: the game runs without a data folder");
+            } else {
+                saveReplay(*options.recorder, engine.dataDir());
             }
         }
         window->swap();

@@ -1,4 +1,4 @@
-// The level selection on its real scene and the plain loader behind "AnimationScene": the
+// The level selection on its real scene and the cut-scene behind "AnimationScene": the
 // clamp of LevelOpen on entry, which levels of the chosen mission are open, the level position
 // the loader turns the choice into, the video that opens one more level, and the ways out.
 #include "menus/MenuFixture.h"
@@ -78,7 +78,8 @@ TEST_F(LevelSelectionTest, ChoosingALevelFixesTheGlobalNumberAndTheLoaderPlaysIt
         EXPECT_TRUE(e.logged("Level Slected" + std::to_string(c.global)));
         EXPECT_FALSE(game::GameSetup::Nos_once);
         EXPECT_EQ(scene(), "AnimationScene");
-        EXPECT_TRUE(e.until([&] { return scene() == c.scene; }, 5)) << "now in " << scene();
+        // The robbers' walk and the chase come first.
+        EXPECT_TRUE(e.until([&] { return scene() == c.scene; }, 12)) << "now in " << scene();
     }
 }
 
@@ -88,7 +89,7 @@ TEST_F(LevelSelectionTest, TheLoaderSetsTimeGoingAgainWhenEnteredFromAPausedLeve
     e->time().setTimeScale(0);
     go("AnimationScene");
     EXPECT_EQ(e->time().timeScale(), 1.0f);
-    EXPECT_TRUE(e.until([&] { return scene() == "level3"; }, 5));
+    EXPECT_TRUE(e.until([&] { return scene() == "level3"; }, 12));
 }
 
 TEST_F(LevelSelectionTest, APositionWithNoLevelSceneIsOneLineAndTheLoaderWaits) {

@@ -250,6 +250,18 @@ TEST_F(MainMenuTest, ALinkSettingThatIsNotAWebAddressIsOneLineAndDoesNothing) {
     ASSERT_EQ(broken.problems().size(), 1u);
     EXPECT_NE(broken.problems()[0].find("content/settings/links.json:3:3:"), std::string::npos)
         << broken.problems()[0];
+    // Nested past any settings file, and a number past a double: refused by the game's parse.
+    for (const std::string& text :
+         {"{\"socialPage\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+          std::string("{\"socialPage\": 1e400}")}) {
+        std::ofstream(dir / "hostile.json") << text;
+        const game::LinkSettings hostile =
+            game::LinkSettings::read(dir / "hostile.json", "content/settings/links.json");
+        ASSERT_EQ(hostile.problems().size(), 1u);
+        EXPECT_NE(hostile.problems()[0].find("content/settings/links.json:1:"), std::string::npos)
+            << hostile.problems()[0];
+        EXPECT_LT(hostile.problems()[0].size(), 400u);
+    }
 }
 
 }  // namespace

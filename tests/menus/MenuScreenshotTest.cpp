@@ -64,7 +64,7 @@ TEST(MenuScreenshots, EveryScreenAndPanelIsDrawnWhereItBelongs) {
         {"main_settings", "1", show("Canvas/Settings"), {600, 950}, panel, "the settings panel"},
         {"main_exit", "1", show("Canvas/Exit"), {560, 540}, panel, "the exit question"},
         {"main_ad_choice", "1", show("Canvas/AdChoice"), {460, 540}, panel, "the ad choices"},
-        {"player_selection", "2", nullptr, {1600, 920}, orange, "the Next button"},
+        {"player_selection", "2", nullptr, {1300, 975}, green, "the Ride button"},
         {"mission_selection", "3", nullptr, {1190, 960}, purple, "the video offer"},
         {"mission_unlock", "3", show("Canvas/Unlock"), {500, 540}, panel, "the unlock panel"},
         {"level_selection", "4", nullptr, {960, 960}, purple, "the video offer"},

@@ -301,6 +301,7 @@ def level(n, enemies, length=160, seed=7):
                         mesh("box", [0.9, 0.75, 0.1, 1]), {"type": "PlayerHealth"}]})
     objects += street(length, seed + n)
     objects.append(canvas(enemies))
+    objects.append(story())
     objects += [
         {"name": "LogSettings", "components": [{"type": "LogSettings", "isActive": True}]},
         {"name": "FireBaseAnalyticsManager", "keepAcrossScenes": True,
@@ -309,6 +310,104 @@ def level(n, enemies, length=160, seed=7):
     ]
     return {"comment": "Written by tools/scenes/make_levels.py; edit the script, not this file.",
             "objects": objects}
+
+
+# ---- The story players: the typed dialogue and the picture-and-voice story board ----
+# (TextTyping and MissionStory, with the pictures of tools/story/render_story.py and the voice
+# lines of tools/voices; kept apart from the level's own layout above.)
+
+# The click of each typed letter (content/audio); None for a silent typewriter.
+TYPE_TICK = "typeTick"
+
+# Per level position: its pictures, each with its voice clips as (clip, speaker, line).
+STORY_BOARDS = {
+    1: [("story/story1_1", [("voiceStory1Cop", "COP", "Where is Mister R B?")]),
+        ("story/story1_2", [("voiceStory1Prisoner", "PRISONER",
+                             "He is in the city club. Catch him if you can.")])],
+    2: [("story/story2_1", [("voiceStory2Cop", "COP", "Mister R B. Finally, you are busted.")])],
+    3: [("story/story3_1", [("voiceStory6Cop1", "COP", "Your brother is involved in drug dealing?"),
+                            ("voiceStory6Rb1", "MR. RB", "Yes.")]),
+        ("story/story3_2", [("voiceStory6Cop2", "COP", "Where is he?"),
+                            ("voiceStory6Rb2", "MR. RB",
+                             "You can find him at the countryside sea port.")])],
+    4: [("story/story4_1", [("voiceStory9Dispatch", "DISPATCH",
+                             "Dispatch to all units. Mister R B's brother is arrested.")]),
+        ("story/story4_2", [("voiceStory16Cop1", "COP", "Who is involved in explosives smuggling?"),
+                            ("voiceStory16Rb1", "MR. RB", "Doctor Jay.")])],
+    5: [("story/story5_1", [("voiceStory16Cop2", "COP", "Where can we find him?")]),
+        ("story/story5_2", [("voiceStory16Rb2", "MR. RB", "The main city building.")])],
+}
+SPEAKER_COLORS = {"COP": [0.55, 0.78, 1, 1], "PRISONER": [1, 0.6, 0.35, 1],
+                  "MR. RB": [1, 0.42, 0.42, 1], "DISPATCH": [0.55, 1, 0.6, 1]}
+
+
+def story_caption(name, speaker, line):
+    return {"name": name, "active": False, "components": [
+        place((0.5, 0), (0, 24), (1200, 104), (0.5, 0)),
+        {"type": "Image", "sprite": "ui/plate_1300x110", "color": [0.02, 0.02, 0.05, 0.86],
+         "raycastTarget": False}],
+        "children": [
+            text("Speaker", speaker, pos=(36, 0), size=(230, 90), font=30, anchor=(0, 0.5),
+                 pivot=(0, 0.5), color=SPEAKER_COLORS[speaker], align="MiddleLeft"),
+            text("Line", line, pos=(270, 2), size=(900, 96), font=38, anchor=(0, 0.5),
+                 pivot=(0, 0.5), align="MiddleLeft"),
+        ]}
+
+
+def story_board(position):
+    path = "StoryCanvas/Story%d" % position
+    pictures = STORY_BOARDS[position]
+    board = {"type": "MissionStory", "MainCamera": {"ref": "MainCamera"},
+             "Images": [{"ref": "%s/Picture%d" % (path, i + 1)} for i in range(len(pictures))]}
+    children = []
+    for i, (sprite, clips) in enumerate(pictures):
+        board["audioClip%d" % (i + 1)] = [c[0] for c in clips]
+        board["text%d" % (i + 1)] = [{"ref": "%s/Picture%d/Caption%d" % (path, i + 1, j + 1)}
+                                     for j in range(len(clips))]
+        children.append({"name": "Picture%d" % (i + 1), "active": i == 0, "components": [
+            place((0.5, 0.5), (0, 20), (1280, 720)),
+            {"type": "Image", "sprite": sprite, "raycastTarget": False}],
+            "children": [story_caption("Caption%d" % (j + 1), c[1], c[2])
+                         for j, c in enumerate(clips)]})
+    skip = button("Skip", "SKIP", [call("SkipBtn", target=path, component="MissionStory")],
+                  pos=(-40, -20), size=(240, 80), color=BUTTON_ALT, anchor=(1, 1),
+                  pivot=(1, 1), font=34)
+    skip["components"][1]["sprite"] = "ui/plate_240x80"
+    skip["components"].append({"type": "ButtonShortcut", "keys": ["Escape", "Space"]})
+    children.append(skip)
+    # The board covers the level until it ends, so nothing under it takes a press.
+    return {"name": "Story%d" % position, "active": False, "components": [
+        stretch(), {"type": "Image", "color": [0.02, 0.02, 0.04, 1]},
+        {"type": "AudioSource", "volume": 1.0}, board], "children": children}
+
+
+def story():
+    typing = {"type": "TextTyping", "StoryText": "",
+              "StoryBoard": {"ref": "StoryCanvas/Typing/Text"}}
+    if TYPE_TICK:
+        typing["clip"] = TYPE_TICK
+    panel = {"name": "Typing", "components": [
+        place((0.5, 0), (0, 15), (1500, 180), (0.5, 0)),
+        {"type": "Image", "sprite": "ui/plate_1500x180", "color": [0.04, 0.05, 0.1, 0.9],
+         "raycastTarget": False},
+        {"type": "AudioSource", "volume": 0.6}, typing],
+        "children": [
+            {"name": "Text", "active": False, "components": [
+                place((0, 0), (0, 0), (-90, -36), anchor_max=(1, 1)),
+                {"type": "Text", "text": "", "fontSize": 32, "alignment": "MiddleLeft",
+                 "color": [0.95, 0.95, 0.9, 1]}]},
+            button("Close", "x", [call("Skip", target="StoryCanvas/Typing",
+                                       component="TextTyping")],
+                   pos=(-16, -16), size=(64, 64), color=BUTTON_ALT, anchor=(1, 1),
+                   pivot=(1, 1), font=34),
+        ]}
+    panel["children"][1]["components"][1]["sprite"] = "ui/round"
+    boards = [story_board(k) for k in sorted(STORY_BOARDS)]
+    return {"name": "StoryCanvas", "components": [
+        {"type": "Canvas", "sortOrder": 20},
+        {"type": "StoryBoardPicker",
+         "boards": [{"ref": "StoryCanvas/Story%d" % k} for k in sorted(STORY_BOARDS)]}],
+        "children": boards + [panel]}
 
 
 def cars(count, spread, seed):
@@ -324,10 +423,10 @@ def cars(count, spread, seed):
 
 
 TEMPLATES = {
-    "CarWreck": {"name": "CarWreck", "tag": "Wreck", "components": [
-        mesh("box", [0.12, 0.1, 0.1, 1])], "children": [
-        {"name": "Flames", "position": [0, 0.8, 0], "scale": [0.9, 0.9, 0.9],
-         "components": [mesh("sphere", [1, 0.45, 0.1, 0.7])]}]},
+    "CarWreck": {"name": "CarWreck", "tag": "Wreck",
+                 "comment": "A burnt-out car left where an enemy car died, still burning.",
+                 "components": [{"type": "MeshRenderer", "mesh": "model:wrecked_car.glb"}],
+                 "children": [{"name": "Flames", "position": [0, 0.6, 0], "template": "Fire"}]},
     "BikeWreck": {"name": "BikeWreck", "tag": "Wreck", "scale": [0.8, 0.4, 1.6],
                   "components": [mesh("box", [0.1, 0.1, 0.1, 1])]},
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the menu scenes, the scenes that stand in for the ones still to come, the level
-scenes that share the first level's city for now, the scene registry and the link settings.
+"""Writes the menu scenes (the rider and gun selection come from make_selection.py, the
+cut-scene "AnimationScene" from make_cutscene.py), the scenes that stand in for the ones still
+to come, the level scenes that share the first level's city for now, the scene registry and the
+link settings.
 
 Screens are laid out on the 1920 x 1080 canvas (y up, positions from the anchor) and grouped
 as a designer would see them: Canvas/Header, Canvas/Main, Canvas/Links, one object per panel.
@@ -587,33 +589,7 @@ def settings_panel():
         "chosenColor": ORANGE, "otherColor": SLATE}])
 
 
-# ---- player selection (build index 2): stands in until the rider carousel comes ----
-
-def player_selection_scene():
-    P = "Selection"
-    return scene("The rider selection (build index 2), a stand-in with the first rider only.", [
-        obj(P, [{"type": "AudioSource"}, {"type": "PlayerSelection", "buttonSound": SOUND_CLICK}]),
-        services(),
-        canvas([
-            backdrop(),
-            header("CHOOSE YOUR RIDER", "More riders join the crew soon"),
-            obj("Rider", [place((0.5, 0.5), (0, 20), (460, 520))], [
-                obj("Shadow", [place((0.5, 0.5), (0, -12), (500, 560)),
-                               image("shadow_panel", [0, 0, 0, 0.6])]),
-                obj("Card", [stretch(), image("plate_card", PANEL)]),
-                obj("Portrait", [place((0.5, 1), (0, -40), (300, 300), (0.5, 1)),
-                                 {"type": "Image", "sprite": "skins/rider_1",
-                                  "raycastTarget": False}]),
-                text("Name", "Rider 1", pos=(0, 120), size=(400, 70), font=52, anchor=(0.5, 0)),
-                text("Price", "Free", pos=(0, 60), size=(400, 50), font=34, color=GOLD,
-                     anchor=(0.5, 0)),
-            ]),
-            button("Next", "Next", [call(P, "PlayerSelection", "ChangeScene", 2)],
-                   pos=(-60, 60), size=(340, 120), anchor=(1, 0), pivot=(1, 0), icon="play",
-                   extra=[{"type": "ScaledUi"}]),
-            back_button([call(P, "PlayerSelection", "ChangeScene", 0)]),
-        ], first="Canvas/Next"),
-    ])
+# ---- player selection (build index 2): tools/scenes/make_selection.py ----
 
 
 # ---- mission selection (build index 3) ----
@@ -766,39 +742,7 @@ def level_selection_scene():
     ])
 
 
-# ---- gun selection: stands in until the armoury comes ----
-
-def gun_selection_scene():
-    C = "Selection"
-    return scene("The gun selection, a stand-in with its way back only.", [
-        obj(C, [{"type": "AudioSource"}, {"type": "GunSelection", "bsound": SOUND_CLICK}]),
-        services(),
-        canvas([
-            backdrop(),
-            header("GUNS", "The armoury opens soon"),
-            obj("Gun", [place((0.5, 0.5), (0, 20), (300, 300)), image("icon_gun", MUTED)]),
-            back_button([call(C, "GunSelection", "BackTouched")]),
-        ], first="Canvas/Back"),
-    ])
-
-
-# ---- "AnimationScene": stands in for the chase, loading the level at once ----
-
-def animation_scene():
-    return scene("The cut-scene and level loader, a stand-in that loads the level at once.", [
-        obj("SceneManager", [{"type": "loadingScene", "progressBar": ref("Canvas/Bar/Fill")}]),
-        canvas([
-            backdrop(),
-            text("Title", "GET READY", pos=(0, 110), size=(1200, 140), font=110, shadow=True),
-            text("Text", "The chase is on...", pos=(0, 10), size=(1200, 60), font=40,
-                 color=MUTED),
-            obj("Bar", [place((0.5, 0.5), (0, -90), (900, 30))], [
-                obj("Back", [stretch(), image("plate_bar", [1, 1, 1, 0.15])]),
-                obj("Fill", [stretch(), image("plate_bar", ORANGE, fillMethod="Horizontal",
-                                              fillAmount=0)]),
-            ]),
-        ]),
-    ])
+# ---- gun selection (build index 5): tools/scenes/make_selection.py ----
 
 
 # ---- the registry ----
@@ -870,11 +814,8 @@ def level_copies():
 def main():
     write(os.path.join(SCENES, "consent.json"), consent_scene())
     write(os.path.join(SCENES, "main_menu.json"), main_menu_scene())
-    write(os.path.join(SCENES, "player_selection.json"), player_selection_scene())
     write(os.path.join(SCENES, "mission_selection.json"), mission_selection_scene())
     write(os.path.join(SCENES, "level_selection.json"), level_selection_scene())
-    write(os.path.join(SCENES, "gun_selection.json"), gun_selection_scene())
-    write(os.path.join(SCENES, "animation_scene.json"), animation_scene())
     level_copies()
     write(os.path.join(CONTENT, "registry.json"), registry())
     os.makedirs(os.path.join(CONTENT, "settings"), exist_ok=True)

@@ -211,3 +211,30 @@ TEST(ClipAnimation, APausedGameHoldsEveryPose) {
     a.e->step(0.25);
     EXPECT_GT(test::degreesAbout(hinge->node().localRotation(), yAxis), 22.5f + 20);
 }
+
+TEST(ClipAnimation, EveryCopyOfATemplateMovesItsOwnNodes) {
+    Arm a;
+    auto tpl = a.e->findTemplate("Gunman");
+    ASSERT_TRUE(tpl);
+    SceneObject& first = a.e->instantiate(*tpl, glm::vec3(5, 0, 0));
+    SceneObject& second = a.e->instantiate(*tpl, glm::vec3(-5, 0, 0));
+    auto* shooter = first.getComponent<ClipAnimation>();
+    EXPECT_NEAR(shooter->clipLength("shoot"), 0.5f, kTol) << "known as soon as it exists";
+    shooter->play("shoot");
+    a.e->step(0.25);
+    const char* hand = "Armature/UpperArm/Forearm/Hand";
+    EXPECT_NEAR(glm::distance(first.find(hand)->node().position(), glm::vec3(5, 1.25f, 0.9f)), 0,
+                1e-3f);
+    EXPECT_TRUE(second.getComponent<ClipAnimation>()->isPlaying("idle"));
+    EXPECT_NEAR(second.find(hand)->node().position().z, 0, 0.05f) << "the other one idles";
+
+    // A disabled player stands still and goes on from there when enabled again.
+    auto* idler = second.getComponent<ClipAnimation>();
+    float before = idler->clipTime("idle");
+    idler->setEnabled(false);
+    a.e->step(0.5);
+    EXPECT_EQ(idler->clipTime("idle"), before);
+    idler->setEnabled(true);
+    a.e->step(0.5);
+    EXPECT_NEAR(idler->clipTime("idle"), before + 0.5f, kTol);
+}

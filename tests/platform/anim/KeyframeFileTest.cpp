@@ -55,6 +55,11 @@ TEST(KeyframeFile, EachFaultNamesItsLineAndColumn) {
          "  \"clips\": [{\"clip\": \"a\", \"at\": [0, 1]}]}}}",
          "animations/x.json:2:27: blend \"m\": clip 0: \"at\" expects a number"},
         {"[1, 2]", "animations/x.json:1:1: a keyframe file holds {\"clips\""},
+        // Finite for a double, infinite for a float: refused like any other bad number.
+        {"{\"clips\": {\"a\": {\"length\": 1e39, \"tracks\": []}}}",
+         "animations/x.json:1:18: clip \"a\": \"length\" expects seconds"},
+        {"{\"clips\": {\"a\": {\"length\": 1e400}}}",
+         "animations/x.json:1:28: the number 1e400 is beyond the range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -130,3 +130,56 @@ TEST(AudioClip, AsAFieldValueItReadsANameOrNullAndRefusesAnythingElse) {
     }
     EXPECT_NE(error.find("scenes/audio/noSuchClip.wav"), std::string::npos) << error;
 }
+
+// Found by fuzzing the WAV loader: a header whose chunk sizes or format would have SDL size its
+// buffers from made-up numbers is refused before SDL sees it.
+TEST(AudioClip, HeadersThatClaimMoreThanTheFileHoldsAreRefusedBeforeDecoding) {
+    auto wav = [](std::uint16_t format, std::uint16_t channels, std::uint32_t rate,
+                  std::uint32_t dataClaim, std::size_t dataBytes) {
+        std::string b = "RIFF----WAVEfmt ";
+        auto put32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) {
+                b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+            }
+        };
+        auto put16 = [&](std::uint16_t v) {
+            b.push_back(static_cast<char>(v & 0xFF));
+            b.push_back(static_cast<char>(v >> 8));
+        };
+        put32(16);
+        put16(format);
+        put16(channels);
+        put32(rate);
+        put32(rate * channels * 2);
+        put16(static_cast<std::uint16_t>(channels * 2));
+        put16(16);
+        b += "data";
+        put32(dataClaim);
+        b += std::string(dataBytes, '\0');
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a data chunk of 2.8 GB in a small file", wav(1, 2, 48000, 2852170820u, 64),
+         "its \"data\" chunk claims 2852170820 bytes"},
+        {"encoded samples", wav(2, 2, 48000, 64, 64), "its samples are encoded (format 2)"},
+        {"one sample a second", wav(1, 1, 1, 64, 64), "1 channels, 1 Hz"},
+        {"a hundred channels", wav(1, 100, 48000, 64, 64), "100 channels"},
+        {"no header at all", std::string(40, 'x'), "no RIFF/WAVE header"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        AudioClip clip = AudioClip::decode("x", c.bytes.data(), c.bytes.size(), error);
+        EXPECT_FALSE(clip) << c.what;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+    std::string error;
+    const std::string good = wav(1, 2, 44100, 4 * 441, 4 * 441);
+    AudioClip clip = AudioClip::decode("good", good.data(), good.size(), error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_NEAR(clip.length(), 0.01, 0.001);
+}

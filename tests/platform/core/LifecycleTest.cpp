@@ -108,3 +108,59 @@ TEST(Lifecycle, ExceptionInOneComponentIsLoggedAndTheFrameGoesOn) {
     auto events = take();
     EXPECT_NE(std::find(events.begin(), events.end(), "C:update"), events.end());
 }
+
+namespace {
+
+// Notes every per-frame call; the first update of "spawner" adds a new object that steps too.
+class Stepper : public platform::Component {
+public:
+    std::string label;
+    bool spawner = false;
+    void start() override { note("start"); }
+    void fixedUpdate() override { note("fixed"); }
+    void update() override {
+        note("update");
+        if (spawner) {
+            spawner = false;
+            engine().world().createObject("Spawned").addComponent<Stepper>().label = "N";
+        }
+    }
+    void lateUpdate() override { note("late"); }
+    void note(const char* what) { Recorder::events().push_back(label + ":" + what); }
+};
+
+// A neighbour with no per-frame call of its own.
+class Quiet : public platform::Component {};
+
+}  // namespace
+
+TEST(Lifecycle, EveryPassKeepsJoiningOrderAcrossDestroysSpawnsAndLateStarts) {
+    test::TestEngine e;
+    platform::World& w = e->world();
+    auto add = [&](const char* name) -> Stepper& {
+        SceneObject& o = w.createObject(name);
+        o.addComponent<Quiet>();
+        Stepper& s = o.addComponent<Stepper>();
+        s.label = name;
+        return s;
+    };
+    Stepper& waiting = add("W");
+    waiting.setEnabled(false);
+    add("A");
+    Stepper& b = add("B");
+    add("C").spawner = true;
+    take();
+    e->step(0.02);  // one physics step a frame
+    EXPECT_EQ(take(), (Events{"A:start", "B:start", "C:start", "A:update", "B:update", "C:update",
+                              "A:late", "B:late", "C:late"}));
+    // What C spawned waits for the next frame; B goes at the end of this one.
+    w.destroy(b.object());
+    e->step(0.02);
+    EXPECT_EQ(take(), (Events{"A:fixed", "B:fixed", "C:fixed", "N:start", "A:update", "B:update",
+                              "C:update", "N:update", "A:late", "B:late", "C:late", "N:late"}));
+    // Enabled late, W starts then, and steps ahead of everything that joined after it.
+    waiting.setEnabled(true);
+    e->step(0.02);
+    EXPECT_EQ(take(), (Events{"A:fixed", "C:fixed", "N:fixed", "W:start", "W:update", "A:update",
+                              "C:update", "N:update", "W:late", "A:late", "C:late", "N:late"}));
+}

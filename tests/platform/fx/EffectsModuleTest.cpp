@@ -235,6 +235,16 @@ TEST(EffectsModule, GradientKeysAreReadFromFilesAndBadOnesRefuseTheFile) {
                          "colour key of 5 numbers [time, r, g, b, a]"),
               std::string::npos)
         << error;
+    // A number a double holds but a float does not would turn the colour infinite.
+    roots.clear();
+    error.clear();
+    EXPECT_FALSE(builder.buildScene("fx.json",
+                                    "{\"objects\": [{\"name\": \"Smoke\", \"components\": [\n"
+                                    "  {\"type\": \"ParticleEmitter\", \"colorOverLifetime\": "
+                                    "[[0, 1e39, 1, 1]]}]}]}",
+                                    roots, error));
+    EXPECT_NE(error.find("colorOverLifetime item 0 expects a colour key"), std::string::npos)
+        << error;
 }
 
 TEST(EffectsModule, WithoutTheModuleAnEmitterSaysSoOnceAndDoesNothing) {

@@ -307,3 +307,44 @@ TEST(NavAgentWithoutMeshTest, AnEngineWithoutTheModuleLeavesAgentsIdle) {
 }
 
 }  // namespace
+
+// Values Detour cannot take, set by game code while the agent walks: each is replaced with one
+// line naming the agent and the field, and the agent walks on.
+struct BadAgentValue {
+    const char* field;
+    std::function<void(NavMeshAgent&)> spoil;
+    const char* said;
+};
+
+class NavBadValueTest : public NavAgentTest, public ::testing::WithParamInterface<BadAgentValue> {};
+
+TEST_P(NavBadValueTest, IsReplacedWithOneLineAndTheAgentWalksOn) {
+    const std::size_t before = platform::Log::capturedTotal();
+    NavMeshAgent& a = spawnAgent(*engine_, "Walker", {-15, 0, 12});
+    ASSERT_TRUE(a.setDestination({15, 0, 12}));
+    engine_->runFor(0.5);
+    GetParam().spoil(a);
+    engine_->runFor(1.0);
+    EXPECT_TRUE(engine_.logged(std::string("NAV: agent \"Walker\": ") + GetParam().said))
+        << engine_.lastError();
+    std::size_t lines = 0;
+    for (const auto& line : platform::Log::capturedSince(before)) {
+        lines += line.text.find("NAV: agent \"Walker\": \"") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 1u) << "said once, not every step";
+    const float x = a.node().position().x;
+    EXPECT_TRUE(std::isfinite(x));
+    engine_->runFor(1.0);
+    EXPECT_NE(a.node().position().x, x) << "still walking";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NavBadValueTest,
+    ::testing::Values(BadAgentValue{"radius", [](NavMeshAgent& a) { a.radius = -1; },
+                                    "\"radius\" must be above 0 and at most 50, got -1; using 0.4"},
+                      BadAgentValue{"acceleration", [](NavMeshAgent& a) { a.acceleration = NAN; },
+                                    "\"acceleration\" must be at least 0, got nan; using 0"},
+                      BadAgentValue{"avoidanceQuality",
+                                    [](NavMeshAgent& a) { a.avoidanceQuality = 7; },
+                                    "\"avoidanceQuality\" must be 0 to 3, got 7; using 1"}),
+    [](const auto& info) { return std::string(info.param.field); });

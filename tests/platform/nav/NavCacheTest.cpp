@@ -163,6 +163,18 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"OtherFormat", [](std::vector<char>& b) { b[8] = 99; }, "written in format 99/"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A cache claiming hundreds of megabytes is refused by its size, unread, and baked over.
+TEST_F(NavCacheTest, ACacheFarTooBigIsRefusedUnreadAndBakedOver) {
+    const int polygons = load().polygons;
+    std::filesystem::resize_file(cacheFile(), std::uintmax_t(300) << 20);  // sparse: no disk
+    const std::size_t since = Log::capturedTotal();
+    Loaded again = load();
+    EXPECT_FALSE(again.fromCache);
+    EXPECT_EQ(again.polygons, polygons);
+    EXPECT_EQ(test::nav::countLines("more than the 256 MB such a file may hold", since), 1);
+    EXPECT_TRUE(load().fromCache);
+}
+
 // Every cut and every flipped byte of a sound file is refused before Detour sees any of it.
 TEST(NavCacheCodecTest, NoCutOrFlipOfAFileGetsThrough) {
     platform::NavGeometry geometry;

@@ -128,6 +128,8 @@ TEST(BadData, ABrokenLayersFileIsOneLineWithItsPlace) {
                   "layers.json:1:25: unknown key \"raysSkip\""},
              Case{"{\"layers\": [\"Default\"], \"queriesHitTriggers\": 1}",
                   "\"queriesHitTriggers\" expects true or false"},
+             Case{"{\"layers\": [\"Default\"], \"ignore\": 1e400}",
+                  "layers.json:1:35: the number 1e400 is beyond the range"},
          }) {
         platform::PhysicsLayers layers;
         std::string error;
@@ -135,6 +137,13 @@ TEST(BadData, ABrokenLayersFileIsOneLineWithItsPlace) {
             << c.text;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+    // Nested past anything the scan for places could walk: refused by the parse itself.
+    platform::PhysicsLayers layers;
+    std::string error;
+    const std::string deep =
+        "{\"ignore\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_FALSE(platform::PhysicsLayers::parse("layers.json", deep, layers, error));
+    EXPECT_NE(error.find("nested deeper than 256 levels"), std::string::npos) << error;
 }
 
 TEST(BadData, TheGamesLayersFileReadsAndSaysWhatTheGameNeeds) {

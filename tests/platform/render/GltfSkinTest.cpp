@@ -3,6 +3,11 @@
 // beyond the renderer's joint limit and a still model take the plain path.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "helpers/TestEngine.h"
 #include "platform/render/GltfLoader.h"
 
 using platform::GltfLoader;
@@ -133,4 +138,51 @@ TEST(GltfSkin, ASkinBeyondTheJointLimitIsDrawnUnskinnedWithOneLine) {
     EXPECT_TRUE(still.skinWeights.empty());
     EXPECT_TRUE(still.skins.empty());
     EXPECT_EQ(still.parts[0].skin, -1);
+}
+
+TEST(GltfSkin, DamagedAnimationsAndSkinsAreLeftOutWithAReason) {
+    nlohmann::json model;
+    std::ifstream(kModels / "arm.gltf") >> model;
+    test::TempDir dir;
+    auto damaged = [&](auto change) {
+        nlohmann::json copy = model;
+        change(copy);
+        std::ofstream(dir / "damaged.gltf") << copy.dump();
+        return dir / "damaged.gltf";
+    };
+    std::string error;
+
+    // A channel naming a missing sampler, one whose values do not fit its times: left out, the
+    // rest of the animation stays.
+    ModelRig rig;
+    ASSERT_TRUE(GltfLoader::loadRig(damaged([](nlohmann::json& g) {
+                                        g["animations"][1]["channels"][0]["sampler"] = 99;
+                                        auto& s = g["animations"][2]["samplers"][0];
+                                        s["output"] = s["input"];
+                                    }),
+                                    rig, error))
+        << error;
+    ASSERT_EQ(rig.warnings.size(), 2u);
+    EXPECT_NE(rig.warnings[0].find("animation \"walk\": channel 0: names a missing sampler"),
+              std::string::npos)
+        << rig.warnings[0];
+    EXPECT_NE(rig.warnings[1].find("animation \"shoot\": channel 0: key values do not match"),
+              std::string::npos)
+        << rig.warnings[1];
+    EXPECT_EQ(rig.animations[1].channels.size(), 3u);
+
+    // A skin naming a node that is not there is drawn unskinned; a vertex naming a joint the
+    // skin does not have makes the model unreadable, with the reason.
+    MeshData m;
+    ASSERT_TRUE(GltfLoader::load(
+        damaged([](nlohmann::json& g) { g["skins"][0]["joints"][2] = 42; }), m, error));
+    EXPECT_EQ(m.parts[1].skin, -1);
+    ASSERT_EQ(m.warnings.size(), 1u);
+    EXPECT_NE(m.warnings[0].find("names a node outside the scene"), std::string::npos);
+    EXPECT_FALSE(GltfLoader::load(damaged([](nlohmann::json& g) {
+                                      g["skins"][0]["joints"] = {3};
+                                      g["skins"][0].erase("inverseBindMatrices");
+                                  }),
+                                  m, error));
+    EXPECT_NE(error.find("JOINTS_0 names joint 1 of a skin with 1"), std::string::npos) << error;
 }

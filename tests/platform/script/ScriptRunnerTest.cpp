@@ -114,6 +114,23 @@ TEST(ScriptRunner, WaitCountsRealSecondsEvenWhilePaused) {
     EXPECT_EQ(e->time().time(), 0.0f);
 }
 
+// Found by fuzzing the runner: a script may wait up to an hour, so a tool running scripts it did
+// not write gives them a budget of frames; `echo` tells a watching tool how far a script got.
+TEST(ScriptRunner, AFrameBudgetStopsALongScriptAndEchoPrintsAtOnce) {
+    test::TestEngine e;
+    std::ostringstream out;
+    platform::ScriptRunner runner(*e, out);
+    runner.setFrameBudget(120);
+    EXPECT_EQ(runner.runText("echo started here\nframes 100\nwait 1\n", "t.txt"), 2);
+    EXPECT_EQ(out.str().rfind("started here\n", 0), 0u) << out.str();
+    EXPECT_NE(out.str().find("t.txt:3: wait 1: the script would run past its budget of 120"),
+              std::string::npos)
+        << out.str();
+    EXPECT_LE(e->time().frameCount(), 101u);
+    out.str("");
+    EXPECT_EQ(runner.runText("frames 120\n", "t.txt"), 0) << out.str();
+}
+
 TEST(ScriptRunner, AStarStandsForTheOneActiveObjectWithThatComponent) {
     test::TestEngine e;
     e.load("lifecycle");

@@ -232,6 +232,43 @@ TEST(SdlInput, StickHoldsArrowsWithSomeSlack) {
     }
 }
 
+TEST(SdlInput, ControllerButtonsWithoutAKeyAreThePadKeysAndTriggersHoldPastHalfWay) {
+    Input in;
+    SdlInput bridge;
+    const std::pair<Uint8, Key> buttons[] = {
+        {SDL_CONTROLLER_BUTTON_Y, Key::PadY},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::PadLB},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::PadRB},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, Key::PadL3},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, Key::PadR3},
+    };
+    for (const auto& [button, k] : buttons) {
+        bridge.handle(padButton(true, button), in);
+        in.beginFrame();
+        EXPECT_TRUE(in.getKeyDown(k)) << platform::keyName(k);
+        EXPECT_EQ(platform::keyFromName(platform::keyName(k)), k);
+        bridge.handle(padButton(false, button), in);
+        in.beginFrame();
+        EXPECT_TRUE(in.getKeyUp(k)) << platform::keyName(k);
+    }
+    const struct {
+        Sint16 value;
+        bool held;
+    } pulls[] = {{8000, false}, {20000, true}, {12000, true}, {5000, false}, {32767, true}};
+    for (const auto& p : pulls) {
+        bridge.handle(padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, p.value), in);
+        in.beginFrame();
+        EXPECT_EQ(in.getKey(Key::PadRT), p.held) << p.value;
+        EXPECT_FALSE(in.getKey(Key::PadLT)) << p.value;
+    }
+    bridge.releaseAll(in);
+    in.beginFrame();
+    EXPECT_TRUE(in.getKeyUp(Key::PadRT));
+    bridge.handle(padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767), in);
+    in.beginFrame();
+    EXPECT_TRUE(in.getKeyDown(Key::PadRT)) << "a pull after focus comes back counts again";
+}
+
 TEST(SdlInput, BothSticksReachInputAsTheyStandYUp) {
     Input in;
     SdlInput bridge;

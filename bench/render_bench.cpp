@@ -21,6 +21,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -34,10 +35,14 @@
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/render/GlHeaders.h"
 #include "platform/render/QualityPreset.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderModule.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/window/Window.h"
 
@@ -362,6 +367,154 @@ BENCHMARK(BM_LevelFrameWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
+
+// The game's heaviest scenes: the five cities (1 to 5) and the five levels (6 to 10), each at
+// 1280x720 with a finish per frame, at every preset. MP_BENCH_CONTENT=DIR reads them from
+// another content folder (one with levels in progress, say). A city has no camera of its own:
+// one is put where the chase camera follows the rider at the start. A level is entered as the
+// player enters it, through its briefing's Play button.
+struct SceneWindow {
+    TempDir data;
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<platform::Engine> engine;
+    platform::RenderModule* renderer = nullptr;
+    std::string name;
+    std::string error;
+
+    SceneWindow(int scene, int preset) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        platform::Log::setEcho(false);
+        platform::registerPlatformTypes();
+        game::registerGameTypes();
+        platform::Window::Settings settings;
+        settings.size = {1280, 720};
+        settings.vsync = false;
+        window = platform::Window::open(settings, error);
+        if (!window) {
+            return;
+        }
+        const char* dir = std::getenv("MP_BENCH_CONTENT");
+        platform::EngineOptions options;
+        options.contentDir = dir != nullptr ? fs::path(dir) : contentDir();
+        options.dataDir = data.path();
+        options.logToFile = false;
+        options.headless = false;
+        engine = std::make_unique<platform::Engine>(options);
+        platform::installPlatformModules(*engine);
+        engine->addModule(std::make_unique<platform::RenderModule>(*engine));
+        renderer = engine->module<platform::RenderModule>();
+        if (!renderer->initGraphics(window->gles(), error)) {
+            return;
+        }
+        renderer->setFramebufferSize(window->drawableSize());
+        engine->input().setScreenSize(window->drawableSize());
+        platform::QualitySettings::choose(engine->prefs(), preset);
+        const bool city = scene <= 5;
+        name = city ? "city" + std::to_string(scene) : "level" + std::to_string(scene - 5);
+        const fs::path file =
+            options.contentDir / "scenes" /
+            (city ? fs::path("cities") / (name + ".json") : fs::path(name + ".json"));
+        if (!engine->scenes().loadFileNow(file, error)) {
+            return;
+        }
+        if (city && !placeCamera()) {
+            return;
+        }
+        name += std::string(" ") + platform::QualityPreset::at(preset).name;
+        error.clear();
+    }
+    ~SceneWindow() {
+        if (renderer != nullptr) {
+            renderer->shutdownGraphics();
+        }
+        engine.reset();
+        window.reset();
+    }
+
+    // 7.8 m behind and 2.5 m over the rider's start, looking along the rider's heading, the far
+    // plane where the fog has hidden everything.
+    bool placeCamera() {
+        platform::SceneObject* start = engine->world().findPath("Routes/RiderStart");
+        if (start == nullptr) {
+            error = name + " has no Routes/RiderStart";
+            return false;
+        }
+        const glm::mat4 m = start->node().worldMatrix();
+        const glm::vec3 ahead = glm::normalize(glm::vec3(m[2]));
+        const glm::vec3 at = glm::vec3(m[3]) - ahead * 7.8f + glm::vec3(0, 2.5f, 0);
+        platform::SceneObject& cam = engine->world().createObject("MainCamera");
+        cam.setTag(platform::Tag("MainCamera"));
+        cam.node().setPosition(at);
+        cam.node().setEulerAngles({8.0f, glm::degrees(std::atan2(ahead.x, ahead.z)), 0});
+        auto& camera = cam.addComponent<platform::Camera>();
+        camera.farClip = 420;
+        if (auto* rs = engine->world().findObjectOfType<platform::RenderSettings>()) {
+            camera.farClip = rs->fogEnd + 20;
+            camera.clearColor = rs->fogColor;
+        }
+        return true;
+    }
+
+    // Presses the briefing's Play button if the scene has one.
+    void play() {
+        platform::SceneObject* o = engine->world().findPath("Canvas/Briefing/Play");
+        if (platform::Button* b = o ? o->getComponent<platform::Button>() : nullptr) {
+            b->click();
+        }
+    }
+
+    void frame() {
+        engine->step();
+        glFinish();
+        window->swap();
+    }
+};
+
+void BM_SceneFrame(benchmark::State& state) {
+    SceneWindow w(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    for (int i = 0; i < 10; ++i) {
+        w.frame();
+    }
+    w.play();
+    for (int i = 0; i < 60; ++i) {
+        w.frame();
+    }
+    if (const char* dir = std::getenv("MP_BENCH_SHOTS")) {
+        w.engine->step();
+        std::string error;
+        w.renderer->readFramebuffer().savePng(fs::path(dir) / ("scene_" + w.name + ".png"), error);
+        w.window->swap();
+    }
+    double cpu = 0, own = 0;
+    for (auto _ : state) {
+        w.frame();
+        cpu += w.renderer->lastStats().cpuMilliseconds;
+        own += w.renderer->lastStats().ownMilliseconds;
+    }
+    const platform::RenderStats& s = w.renderer->lastStats();
+    const auto n = static_cast<double>(state.iterations());
+    state.SetLabel(w.name);
+    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["render_cpu_ms"] = cpu / n;
+    state.counters["own_cpu_ms"] = own / n;
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["shadow_calls"] = s.shadowDrawCalls;
+    state.counters["instances"] = s.instances;
+    state.counters["culled"] = s.culled;
+    state.counters["triangles"] = s.triangles;
+    state.counters["shadow_triangles"] = s.shadowTriangles;
+}
+BENCHMARK(BM_SceneFrame)
+    ->ArgNames({"scene", "preset"})
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

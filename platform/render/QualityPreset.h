@@ -6,7 +6,7 @@ namespace platform {
 
 /// One step of how much the renderer draws, from the cheapest (a small phone) to the richest.
 /// The player picks one in the settings, or the game picks the highest one this machine holds
-/// at the target frame rate (QualityChooser), and the pick is kept (QualitySettings).
+/// at the target frame rate (QualityChooser); the choice is kept in QualitySettings.
 struct QualityPreset {
     const char* name;
     /// The 3D view's resolution as a share of the window's, per side; the interface is always

@@ -1,46 +1,51 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 class Prefs;
 
-/// The drawing quality the player chose, kept in the progress store under keys of our own so
-/// that it survives a restart:
-/// - "Settings.QualityAuto": 1 (or missing) while the game chooses the preset itself, 0 once
-///   the player has picked one;
-/// - "Settings.Quality": the preset in force (QualityPreset::all() index), missing while the
-///   automatic choice has not been made yet.
-/// The automatic choice is measured once, in the first frames of play (RenderModule with a
-/// QualityChooser), then kept; choosing "automatic" again measures afresh.
+/// The drawing quality the player chose, kept in the progress store so that it survives a
+/// restart: "Settings.Quality" holds the choice, 0 for "Auto" and 1 + a QualityPreset::all()
+/// index for a preset of the player's own. A missing or out-of-range value reads as the default
+/// preset, so a fresh install (and every test) draws the same way on every machine.
+///
+/// "Auto" measures the machine in the first frames of play (RenderModule with a QualityChooser)
+/// and draws with the highest preset that holds the frame rate. What it found is kept for the
+/// run only, never in the store: the store is part of the game's recorded state (replays compare
+/// it), and a timing must not change that.
 class QualitySettings {
 public:
-    static constexpr const char* kPresetKey = "Settings.Quality";
-    static constexpr const char* kAutoKey = "Settings.QualityAuto";
-
-    /// Whether the game picks the preset itself.
-    static bool automatic(const Prefs& prefs);
-    /// The stored preset (clamped into range), or -1 when the automatic choice is still to be
-    /// made.
-    static int storedPreset(const Prefs& prefs);
-    /// The preset to draw with: the stored one, else QualityPreset::kDefault.
-    static int preset(const Prefs& prefs);
-
-    /// The player's pick: kept, and the automatic choice is off.
-    static void choose(Prefs& prefs, int preset);
-    /// Back to the automatic choice, measured again at the next play.
-    static void chooseAutomatic(Prefs& prefs);
-    /// Keeps what the automatic choice found (automatic stays on).
-    static void storeAutomaticChoice(Prefs& prefs, int preset);
-
-    /// The choices of a settings row in order: 0 "Auto", then 1 + each preset.
+    static constexpr const char* kKey = "Settings.Quality";
+    /// The choices of the settings row in order: "Auto", then each preset.
+    static constexpr int kAuto = 0;
     static constexpr int kChoiceCount = 5;
-    static int choiceIndex(const Prefs& prefs);
-    static void setChoiceIndex(Prefs& prefs, int index);
-    /// What a settings row shows: "Auto (High)", "Auto" while still measuring, or the preset's
-    /// name.
-    static std::string label(const Prefs& prefs);
+
+    /// The stored choice: kAuto, or 1 + a preset.
+    static int choice(const Prefs& prefs);
+    static void setChoice(Prefs& prefs, int choice);
+    /// The next choice up (`step` 1) or down (-1), wrapping round.
+    static void stepChoice(Prefs& prefs, int step);
+    /// Whether the game picks the preset itself.
+    static bool automatic(const Prefs& prefs) { return choice(prefs) == kAuto; }
+    /// The preset the player chose, or QualityPreset::kDefault under "Auto" (what is drawn
+    /// until the measurement is done).
+    static int preset(const Prefs& prefs);
+    /// Keeps `preset` as the player's own choice.
+    static void choose(Prefs& prefs, int preset);
+
+    /// What the settings row shows: the preset's name, or "Auto" with what the measurement
+    /// found in brackets once it has ("Auto (High)").
+    static std::string label(const Prefs& prefs, int measured = -1);
+
+    /// The choice a command-line value names: "auto", "low", "medium", "high" or "ultra" (any
+    /// case); nothing for anything else.
+    static std::optional<int> parseChoice(std::string_view text);
+    /// The values parseChoice takes, for messages: "auto, low, medium, high, ultra".
+    static std::string choiceNames();
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/fx/EffectsModule.h"
+#include "platform/render/CpuClock.h"
 #include "platform/render/GlHeaders.h"
 #include "platform/render/GpuResources.h"
 #include "platform/render/QualityChooser.h"
@@ -24,14 +25,6 @@ namespace {
 // Frames after a scene change that the automatic quality choice does not time: they carry the
 // new scene's uploads and shader builds.
 constexpr int kLoadSettleFrames = 10;
-
-// CPU seconds this thread has run, for the cost of drawing (not wall time: waiting on the
-// driver does not count).
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 }  // namespace
 
@@ -93,9 +86,6 @@ void RenderModule::shutdownGraphics() {
     chooser_.reset();
 }
 
-glm::ivec2 RenderModule::sceneSize() const {
-    return scene_ ? scene_->sceneSize() : glm::ivec2(0);
-}
 
 void RenderModule::beginFrame(Engine& engine) {
     // Before the frame's updates, so that the effects emit at the density of the preset that
@@ -103,21 +93,34 @@ void RenderModule::beginFrame(Engine& engine) {
     applyQuality(engine);
 }
 
+void RenderModule::setQualityOverride(std::optional<int> choice) {
+    qualityOverride_ = choice;
+}
+
+int RenderModule::qualityChoice(Engine& engine) const {
+    return qualityOverride_ ? *qualityOverride_ : QualitySettings::choice(engine.prefs());
+}
+
 void RenderModule::applyQuality(Engine& engine) {
     if (!ready_) {
         return;
     }
-    const Prefs& prefs = engine.prefs();
-    int preset = QualitySettings::preset(prefs);
-    if (QualitySettings::automatic(prefs) && QualitySettings::storedPreset(prefs) < 0) {
-        if (!chooser_) {
-            chooser_ =
-                std::make_unique<QualityChooser>(QualityPreset::kDefault, QualityPreset::kCount);
+    const int choice = qualityChoice(engine);
+    int preset = choice - 1;
+    if (choice == QualitySettings::kAuto) {
+        if (measuredQuality_ >= 0) {
+            preset = measuredQuality_;
+        } else {
+            if (!chooser_) {
+                chooser_ = std::make_unique<QualityChooser>(QualityPreset::kDefault,
+                                                            QualityPreset::kCount);
+            }
+            preset = chooser_->preset();
         }
-        preset = chooser_->preset();
     } else {
         chooser_.reset();
     }
+    preset = std::clamp(preset, 0, QualityPreset::kCount - 1);
     if (preset == quality_) {
         return;
     }
@@ -140,9 +143,10 @@ void RenderModule::timeFrame(Engine& engine) {
         return;
     }
     if (chooser_->addFrame(engine.time().unscaledDeltaTime()) && chooser_->decided()) {
-        const QualityPreset& q = QualityPreset::at(chooser_->preset());
-        QualitySettings::storeAutomaticChoice(engine.prefs(), chooser_->preset());
-        Log::info(std::string("RENDER: drawing quality \"") + q.name +
+        measuredQuality_ = chooser_->preset();
+        chooser_.reset();
+        Log::info(std::string("RENDER: drawing quality \"") +
+                  QualityPreset::at(measuredQuality_).name +
                   "\" chosen from the frame rate in play");
         return;
     }
@@ -167,7 +171,10 @@ void RenderModule::render(Engine& engine) {
     ui_->draw(engine, *gpu_, framebuffer_, dt, stats_);
     ++framesDrawn_;
     ++framesSinceLoad_;
+    drawnQuality_ = quality_;
+    drawnSceneSize_ = scene_->sceneSize();
     stats_.cpuMilliseconds = (threadCpuSeconds() - cpuStart) * 1000.0;
+    stats_.ownMilliseconds = std::max(stats_.cpuMilliseconds - stats_.driverMilliseconds, 0.0);
     timeFrame(engine);
     // A GL error means a fault of ours or of the driver; say so once per kind, not every frame.
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {

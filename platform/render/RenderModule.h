@@ -31,7 +31,7 @@ class UiRenderer;
 /// render scale, the shadow map, the draw distance and the effects' density. While the game is
 /// to choose the preset itself and has not yet, the first frames of play are timed (each one
 /// finished, so the times are what the machine really holds) and a QualityChooser settles on
-/// the highest preset that keeps 60 frames a second; the choice is then stored.
+/// the highest preset that keeps 60 frames a second; the choice is kept for the run.
 ///
 /// The window owns the GL context: it calls initGraphics() once the context is current and
 /// shutdownGraphics() before destroying it. Without graphics, render() does nothing.
@@ -69,14 +69,19 @@ public:
     RenderAssets& assets() { return *assets_; }
     GpuResources* gpu() { return gpu_.get(); }
 
-    /// The preset drawn with now: the stored one, or the one being tried while the automatic
-    /// choice measures (QualityPreset::all() index); -1 before the first frame.
-    int qualityPreset() const { return quality_; }
+    /// The preset the last frame was drawn with: the chosen one, or the one being tried while
+    /// the automatic choice measures (QualityPreset::all() index); -1 before the first frame.
+    int qualityPreset() const { return drawnQuality_; }
     /// Whether the automatic choice is timing frames now.
     bool measuringQuality() const { return chooser_ != nullptr; }
+    /// What the automatic choice found in this run (a preset), or -1 while it has not.
+    int measuredQuality() const { return measuredQuality_; }
+    /// Draws with `choice` (QualitySettings' numbering) in this run whatever the store says, as
+    /// the --quality flag asks; nothing: the stored choice again.
+    void setQualityOverride(std::optional<int> choice);
     /// The size the 3D view was drawn at in the last frame (the window's, times the render
     /// scale).
-    glm::ivec2 sceneSize() const;
+    glm::ivec2 sceneSize() const { return drawnSceneSize_; }
 
     void beginFrame(Engine& engine) override;
     void render(Engine& engine) override;
@@ -84,6 +89,7 @@ public:
 
 private:
     void applyQuality(Engine& engine);
+    int qualityChoice(Engine& engine) const;
     /// Feeds the automatic choice with the frame just drawn, if it was a frame of play.
     void timeFrame(Engine& engine);
 
@@ -103,6 +109,10 @@ private:
     std::set<unsigned> reportedErrors_;
     std::unique_ptr<QualityChooser> chooser_;
     int quality_ = -1;
+    int measuredQuality_ = -1;
+    int drawnQuality_ = -1;
+    glm::ivec2 drawnSceneSize_{0};
+    std::optional<int> qualityOverride_;
     /// Frames drawn since the scene last changed (the first ones carry the change's uploads).
     int framesSinceLoad_ = 0;
 };

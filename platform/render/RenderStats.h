@@ -31,6 +31,12 @@ struct RenderStats {
     /// CPU time the drawing took on the calling thread, in milliseconds (GL calls included;
     /// the driver's own threads are not counted).
     double cpuMilliseconds = 0;
+    /// Of that, the time inside the calls that hand the driver its work (draws, uploads, the
+    /// interface's draw lists): on a software GL they run the vertex stages there and then.
+    double driverMilliseconds = 0;
+    /// The rest: the renderer's own work (gathering, culling, sorting, instance data, building
+    /// the interface).
+    double ownMilliseconds = 0;
 };
 
 }  // namespace platform

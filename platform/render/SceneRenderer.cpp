@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CpuClock.h"
 #include "platform/render/GpuResources.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshData.h"
@@ -783,6 +784,7 @@ void SceneRenderer::drawCamera(const Frame& frame, Camera& camera, GpuResources&
 
     drawSurfaces(frame, pass, stats);
     // Effects come after every mesh: they are see-through and never hide what is behind them.
+    CpuSpan driver(stats.driverMilliseconds);
     particles_->draw({pass.view, pass.viewProj, pass.eye, fog_.particles, glm::vec4(fog_.color, 1)},
                      gpu, stats);
     ++stats.cameras;
@@ -901,7 +903,7 @@ void SceneRenderer::pointInstances(std::size_t firstInstance) {
     }
 }
 
-void SceneRenderer::writeInstances() {
+void SceneRenderer::writeInstances(RenderStats& stats) {
     instanceData_.resize(ordered_.size() * kInstanceFloats);
     float* out = instanceData_.data();
     for (std::uint32_t index : ordered_) {
@@ -909,6 +911,7 @@ void SceneRenderer::writeInstances() {
                     kInstanceFloats, out);
         out += kInstanceFloats;
     }
+    CpuSpan driver(stats.driverMilliseconds);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
                  instanceData_.data(), GL_STREAM_DRAW);
@@ -938,8 +941,9 @@ int SceneRenderer::drawShadowCasters(const Pass& pass, bool still, RenderStats& 
         const bool xs = x.joints != nullptr, ys = y.joints != nullptr;
         return std::tie(xs, x.meshId, x.part) < std::tie(ys, y.meshId, y.part);
     });
-    writeInstances();
+    writeInstances(stats);
 
+    CpuSpan driver(stats.driverMilliseconds);
     shadow_.use();
     glUniformMatrix4fv(shadowViewProj_, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
     bool skinnedProgram = false;
@@ -1056,8 +1060,9 @@ void SceneRenderer::drawSurfaces(const Frame& frame, const Pass& pass, RenderSta
         }
         ordered_.push_back(*it);
     }
-    writeInstances();
+    writeInstances(stats);
 
+    CpuSpan driver(stats.driverMilliseconds);
     const GpuMesh* boundMesh = nullptr;
     const GpuTexture* boundTexture = nullptr;
     bool blending = false;

@@ -143,7 +143,7 @@ private:
     void clearShadowMap(int size);
     void endShadowPass();
     void drawSurfaces(const Frame& frame, const Pass& pass, RenderStats& stats);
-    void writeInstances();
+    void writeInstances(RenderStats& stats);
     unsigned variantOf(const Item& item) const;
     LitShaders::Program* useProgram(unsigned key, const Frame& frame, const Pass& pass);
     void setPassUniforms(LitShaders::Program& p, const Frame& frame, const Pass& pass);

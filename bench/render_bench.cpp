@@ -38,6 +38,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CpuClock.h"
 #include "platform/render/GlHeaders.h"
 #include "platform/render/QualityPreset.h"
 #include "platform/render/QualitySettings.h"
@@ -490,9 +491,11 @@ void BM_SceneFrame(benchmark::State& state) {
         w.renderer->readFramebuffer().savePng(fs::path(dir) / ("scene_" + w.name + ".png"), error);
         w.window->swap();
     }
-    double cpu = 0, own = 0;
+    double cpu = 0, own = 0, thread = 0;
     for (auto _ : state) {
+        const double start = platform::threadCpuSeconds();
         w.frame();
+        thread += (platform::threadCpuSeconds() - start) * 1000.0;
         cpu += w.renderer->lastStats().cpuMilliseconds;
         own += w.renderer->lastStats().ownMilliseconds;
     }
@@ -502,11 +505,16 @@ void BM_SceneFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["render_cpu_ms"] = cpu / n;
     state.counters["own_cpu_ms"] = own / n;
+    // The main thread's CPU time for the whole frame: the game's update, the render step and
+    // the waits' spinning; the rest of the frame is the rasteriser's threads.
+    state.counters["main_cpu_ms"] = thread / n;
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["shadow_calls"] = s.shadowDrawCalls;
     state.counters["instances"] = s.instances;
     state.counters["culled"] = s.culled;
     state.counters["triangles"] = s.triangles;
+    state.counters["particles"] = s.particles;
+    state.counters["ui_elements"] = s.uiElements;
     state.counters["shadow_triangles"] = s.shadowTriangles;
 }
 BENCHMARK(BM_SceneFrame)

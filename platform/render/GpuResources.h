@@ -89,6 +89,8 @@ struct RenderTarget {
     GLuint fbo = 0;
     GLuint depth = 0;
     GpuTexture texture;
+    /// The renderer's count of the frame a camera last drew into it; 0: never.
+    std::uint64_t drawnFrame = 0;
 };
 
 /// Everything the renderer has on the GPU, made on first use from RenderAssets and kept by name.

@@ -6,12 +6,13 @@ namespace platform {
 
 const std::array<QualityPreset, QualityPreset::kCount>& QualityPreset::all() {
     // Costs on a software rasteriser go with the pixels: the render scale halves them from one
-    // step to the next below High; the shadow map's fill and lookups are the next largest.
+    // step to the next below High; the shadow map's fill and lookups are the next largest. A
+    // minimap redrawn every other frame costs half, and still moves smoothly enough to read.
     static const std::array<QualityPreset, kCount> presets = {{
-        {"Low", 0.5f, 0, 150, 0.35f},
-        {"Medium", 0.75f, 1024, 250, 0.6f},
-        {"High", 1.0f, 1024, 400, 1.0f},
-        {"Ultra", 1.0f, 2048, 0, 1.0f},
+        {"Low", 0.5f, 0, 150, 0.35f, 3},
+        {"Medium", 0.75f, 1024, 250, 0.6f, 2},
+        {"High", 1.0f, 1024, 400, 1.0f, 2},
+        {"Ultra", 1.0f, 2048, 0, 1.0f, 1},
     }};
     return presets;
 }

@@ -18,6 +18,8 @@ struct QualityPreset {
     float drawDistance;
     /// Scales the particles the effects emit (EffectsModule::setDensity).
     float effectDensity;
+    /// Cameras that draw into a texture (the minimap) draw every this many frames.
+    int targetInterval;
 
     static constexpr int kCount = 4;
     /// What a game draws with until a choice is made.

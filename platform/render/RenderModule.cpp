@@ -86,7 +86,6 @@ void RenderModule::shutdownGraphics() {
     chooser_.reset();
 }
 
-
 void RenderModule::beginFrame(Engine& engine) {
     // Before the frame's updates, so that the effects emit at the density of the preset that
     // draws them.
@@ -126,7 +125,7 @@ void RenderModule::applyQuality(Engine& engine) {
     }
     quality_ = preset;
     const QualityPreset& q = QualityPreset::at(preset);
-    SceneRenderer::Options o{q.renderScale, q.shadowResolution, q.drawDistance};
+    SceneRenderer::Options o{q.renderScale, q.shadowResolution, q.drawDistance, q.targetInterval};
     scene_->setOptions(o);
     if (EffectsModule* fx = engine.module<EffectsModule>()) {
         fx->setDensity(q.effectDensity);

@@ -13,6 +13,8 @@ struct RenderStats {
     /// Object parts left out because they were outside a camera's view.
     int culled = 0;
     int shadowDrawCalls = 0;
+    /// Cameras into textures that kept their last picture this frame (the quality's interval).
+    int camerasSkipped = 0;
     /// Parts in the shadow map, drawn this frame or kept from before.
     int shadowCasters = 0;
     /// Whether the kept shadows of what stands still were drawn again this frame.

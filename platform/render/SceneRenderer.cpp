@@ -215,6 +215,7 @@ void SceneRenderer::setOptions(const Options& options) {
     options_.renderScale = std::clamp(options.renderScale, 0.25f, 1.0f);
     options_.shadowResolution = std::max(options.shadowResolution, 0);
     options_.drawDistance = std::max(options.drawDistance, 0.0f);
+    options_.targetInterval = std::clamp(options.targetInterval, 1, 8);
 }
 
 void SceneRenderer::ensureShadowMap(ShadowMap& map, int size) {
@@ -426,6 +427,7 @@ void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
     if (screen.x <= 0 || screen.y <= 0) {
         return;
     }
+    ++frameSerial_;
     Frame frame;
     gather(engine, gpu, frame);
     particles_->prepare(engine);
@@ -734,6 +736,16 @@ void SceneRenderer::drawCamera(const Frame& frame, Camera& camera, GpuResources&
     RenderTarget* target = nullptr;
     if (!camera.targetTexture.empty()) {
         target = gpu.target(camera.targetTexture, camera.targetWidth, camera.targetHeight);
+        // A texture keeps its last picture; a new (or newly sized) one is drawn at once.
+        if (target != nullptr && target->drawnFrame != 0 &&
+            frameSerial_ - target->drawnFrame <
+                static_cast<std::uint64_t>(options_.targetInterval)) {
+            ++stats.camerasSkipped;
+            return;
+        }
+        if (target != nullptr) {
+            target->drawnFrame = frameSerial_;
+        }
     }
     glm::ivec4 rect = target ? glm::ivec4(0, 0, target->texture.width, target->texture.height)
                              : camera.pixelRect(size);
@@ -768,6 +780,11 @@ void SceneRenderer::drawCamera(const Frame& frame, Camera& camera, GpuResources&
         camera.projectionMatrix(static_cast<float>(rect.z) / std::max(rect.w, 1)) * pass.view;
     pass.depthRow = depthRow(pass.eye, forward);
     pass.serial = ++passSerial_;
+    if (fog_.key == LitShaders::kFogLinear && camera.clearFlags == CameraClear::SolidColor &&
+        glm::all(glm::lessThan(glm::abs(glm::vec3(camera.clearColor) - fog_.color),
+                               glm::vec3(0.5f / 255)))) {
+        pass.fogCull = fog_.end;
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -809,6 +826,7 @@ SceneRenderer::Fog SceneRenderer::fogOf(const Frame& frame) const {
             const float span = std::max(end - start, 0.0001f);
             fog.key = LitShaders::kFogLinear;
             fog.range = glm::vec2(-1 / span, end / span);
+            fog.end = end;
             break;
         }
         case FogMode::Exponential:
@@ -996,7 +1014,11 @@ void SceneRenderer::drawSurfaces(const Frame& frame, const Pass& pass, RenderSta
     for (std::uint32_t i = 0; i < items_.size(); ++i) {
         const Item& it = items_[i];
         const float nearest = glm::length(it.center - pass.eye) - it.radius;
-        if (!sphereVisible(planes, it.center, it.radius) || (reach > 0 && nearest > reach)) {
+        const bool fogged = pass.fogCull > 0 && glm::dot(glm::vec3(pass.depthRow), it.center) +
+                                                        pass.depthRow.w - it.radius >
+                                                    pass.fogCull;
+        if (fogged || !sphereVisible(planes, it.center, it.radius) ||
+            (reach > 0 && nearest > reach)) {
             ++stats.culled;
             continue;
         }

@@ -51,6 +51,9 @@ public:
         /// and a linear or exponential fog is drawn in to end there; 0: as far as each camera
         /// sees.
         float drawDistance = 0;
+        /// Cameras that draw into a texture (a minimap) draw every this many frames, and the
+        /// texture shows their last picture in between; 1: every frame.
+        int targetInterval = 1;
     };
 
     SceneRenderer();
@@ -115,10 +118,15 @@ private:
         /// The view depth of a world point: dot(xyz, point) + w.
         glm::vec4 depthRow{0, 0, 1, 0};
         std::uint64_t serial = 0;
+        /// Parts whose nearest point lies deeper than this are left out (0: none): a linear
+        /// fog has hidden them wholly in the colour the camera clears to.
+        float fogCull = 0;
     };
     /// The scene's fog as the shaders take it, after the draw distance.
     struct Fog {
         unsigned key = 0;
+        /// A linear fog's view depth where nothing of the surface's own colour is left.
+        float end = 0;
         glm::vec2 range{0};
         glm::vec3 color{0};
         /// For the particles: mode + 1 (0: none), start, end, density.
@@ -207,6 +215,7 @@ private:
     bool drewWorld_ = false;
     GLuint drawFbo_ = 0;
     std::uint64_t passSerial_ = 0;
+    std::uint64_t frameSerial_ = 0;
 
     const TypeDesc* meshType_ = nullptr;
     const TypeDesc* cameraType_ = nullptr;

@@ -186,3 +186,30 @@ TEST(QualityChooser, SettlesOnTheHighestPresetThatHoldsTheRate) {
         EXPECT_EQ(chooser.preset(), c.chosen);
     }
 }
+
+// A camera that draws into a texture (the minimap) keeps its last picture between redraws at
+// the presets that space them out, and still shows what it sees.
+TEST(QualityPresets, TextureCamerasRedrawAtThePresetsInterval) {
+    MP_REQUIRE_GL();
+    const std::filesystem::path content = std::filesystem::path(MP_TEST_SCENES) / "render";
+    for (int preset : {0, 3}) {
+        const QualityPreset& q = QualityPreset::at(preset);
+        SCOPED_TRACE(q.name);
+        test::WindowEngine e(content);
+        e.loadFile(content / "views.json");
+        QualitySettings::choose(e->prefs(), preset);
+        int drawn = 0, kept = 0;
+        auto& hook = e->world().createObject("Hook").addComponent<test::FrameHook>();
+        auto* renderer = e->module<platform::RenderModule>();
+        hook.fn = [&](int frame) {
+            if (frame > 1) {  // the stats of the frame before
+                drawn += renderer->lastStats().cameras;
+                kept += renderer->lastStats().camerasSkipped;
+            }
+        };
+        ASSERT_FALSE(e.screenshot(13, kSize).empty());
+        // Twelve frames of three cameras, one of them into a texture.
+        EXPECT_EQ(drawn + kept, 36);
+        EXPECT_EQ(kept, 12 - 12 / q.targetInterval);
+    }
+}

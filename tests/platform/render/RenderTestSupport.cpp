@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
+#include "app/GameTypes.h"
 #include "platform/Platform.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderModule.h"
 #include "platform/window/WindowRunner.h"
-#include "app/GameTypes.h"
 
 namespace test {
 

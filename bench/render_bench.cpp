@@ -491,6 +491,7 @@ void BM_SceneFrame(benchmark::State& state) {
         w.renderer->readFramebuffer().savePng(fs::path(dir) / ("scene_" + w.name + ".png"), error);
         w.window->swap();
     }
+    const double processStart = processCpuSeconds();
     double cpu = 0, own = 0, thread = 0;
     for (auto _ : state) {
         const double start = platform::threadCpuSeconds();
@@ -499,6 +500,7 @@ void BM_SceneFrame(benchmark::State& state) {
         cpu += w.renderer->lastStats().cpuMilliseconds;
         own += w.renderer->lastStats().ownMilliseconds;
     }
+    const double processCpu = processCpuSeconds() - processStart;
     const platform::RenderStats& s = w.renderer->lastStats();
     const auto n = static_cast<double>(state.iterations());
     state.SetLabel(w.name);
@@ -507,6 +509,8 @@ void BM_SceneFrame(benchmark::State& state) {
     state.counters["own_cpu_ms"] = own / n;
     // The main thread's CPU time for the whole frame: the game's update, the render step and
     // the waits' spinning; the rest of the frame is the rasteriser's threads.
+    // Every thread's, the rasteriser's included: the whole work of a frame.
+    state.counters["all_cpu_ms"] = processCpu * 1000 / n;
     state.counters["main_cpu_ms"] = thread / n;
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["shadow_calls"] = s.shadowDrawCalls;

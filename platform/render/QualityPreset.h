@@ -20,6 +20,8 @@ struct QualityPreset {
     float effectDensity;
     /// Cameras that draw into a texture (the minimap) draw every this many frames.
     int targetInterval;
+    /// Shadow edges smoothed (four depth tests a pixel) rather than hard (one).
+    bool softShadows;
 
     static constexpr int kCount = 4;
     /// What a game draws with until a choice is made.

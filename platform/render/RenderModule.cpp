@@ -125,7 +125,8 @@ void RenderModule::applyQuality(Engine& engine) {
     }
     quality_ = preset;
     const QualityPreset& q = QualityPreset::at(preset);
-    SceneRenderer::Options o{q.renderScale, q.shadowResolution, q.drawDistance, q.targetInterval};
+    SceneRenderer::Options o{q.renderScale, q.shadowResolution, q.drawDistance, q.targetInterval,
+                             q.softShadows};
     scene_->setOptions(o);
     if (EffectsModule* fx = engine.module<EffectsModule>()) {
         fx->setDensity(q.effectDensity);

@@ -95,6 +95,27 @@ bool sphereVisible(const Planes& planes, const glm::vec3& center, float radius) 
     return true;
 }
 
+// Whether a box can show through the planes: the sphere test first (cheap, and enough for most
+// parts), then the box's corner farthest along each plane's normal, which drops the tall and
+// long parts (a building, a road) whose sphere reaches into the view while the box does not.
+bool boxVisible(const Planes& planes, const glm::vec3& center, float radius, const glm::vec3& lo,
+                const glm::vec3& hi) {
+    for (const glm::vec4& p : planes) {
+        const float d = glm::dot(glm::vec3(p), center) + p.w;
+        if (d < -radius) {
+            return false;
+        }
+        if (d >= radius) {
+            continue;  // wholly inside this plane
+        }
+        const glm::vec3 far(p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z);
+        if (glm::dot(glm::vec3(p), far) + p.w < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The planes of a view volume from its corners (bit 0: right, bit 1: top, bit 2: far), facing
 // in.
 Planes hullPlanes(const std::array<glm::vec3, 8>& c) {
@@ -211,6 +232,9 @@ void SceneRenderer::release() {
 }
 
 void SceneRenderer::setOptions(const Options& options) {
+    if (options.softShadows != options_.softShadows) {
+        stillValid_ = false;  // the kept map is filtered afresh as it is drawn again
+    }
     options_ = options;
     options_.renderScale = std::clamp(options.renderScale, 0.25f, 1.0f);
     options_.shadowResolution = std::max(options.shadowResolution, 0);
@@ -219,6 +243,13 @@ void SceneRenderer::setOptions(const Options& options) {
 }
 
 void SceneRenderer::ensureShadowMap(ShadowMap& map, int size) {
+    if (map.texture != 0 && map.soft != options_.softShadows) {
+        const GLint filter = options_.softShadows ? GL_LINEAR : GL_NEAREST;
+        glBindTexture(GL_TEXTURE_2D, map.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        map.soft = options_.softShadows;
+    }
     if (map.texture != 0 && map.size == size) {
         return;
     }
@@ -231,9 +262,11 @@ void SceneRenderer::ensureShadowMap(ShadowMap& map, int size) {
     // half the memory traffic of 24.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_SHORT, nullptr);
-    // Linear filtering of a compared depth texture gives a 2 x 2 soft edge for free.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Linear filtering of a compared depth texture gives a 2 x 2 soft edge (at four lookups).
+    const GLint filter = options_.softShadows ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    map.soft = options_.softShadows;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -941,7 +974,7 @@ int SceneRenderer::drawShadowCasters(const Pass& pass, bool still, RenderStats& 
     for (std::uint32_t i = 0; i < items_.size(); ++i) {
         const Item& it = items_[i];
         if (it.cast && !it.transparent && it.still == still &&
-            sphereVisible(planes, it.center, it.radius)) {
+            boxVisible(planes, it.center, it.radius, it.lo, it.hi)) {
             ordered_.push_back(i);
         }
     }
@@ -1017,7 +1050,7 @@ void SceneRenderer::drawSurfaces(const Frame& frame, const Pass& pass, RenderSta
         const bool fogged = pass.fogCull > 0 && glm::dot(glm::vec3(pass.depthRow), it.center) +
                                                         pass.depthRow.w - it.radius >
                                                     pass.fogCull;
-        if (fogged || !sphereVisible(planes, it.center, it.radius) ||
+        if (fogged || !boxVisible(planes, it.center, it.radius, it.lo, it.hi) ||
             (reach > 0 && nearest > reach)) {
             ++stats.culled;
             continue;

@@ -54,6 +54,9 @@ public:
         /// Cameras that draw into a texture (a minimap) draw every this many frames, and the
         /// texture shows their last picture in between; 1: every frame.
         int targetInterval = 1;
+        /// Shadow edges smoothed over 2 x 2 texels (four depth tests a pixel); off: one test,
+        /// hard edges.
+        bool softShadows = true;
     };
 
     SceneRenderer();
@@ -161,6 +164,7 @@ private:
         GLuint fbo = 0;
         GLuint texture = 0;
         int size = 0;
+        bool soft = true;
     };
     /// Where the kept map of what stands still looks, and what it holds.
     struct StillShadow {

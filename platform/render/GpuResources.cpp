@@ -29,6 +29,31 @@ void GpuResources::init(GLuint instanceBuffer) {
     white_ = upload(ImageView{1, 1, white, false});
 }
 
+void GpuResources::setTrilinear(bool on) {
+    if (on == trilinear_) {
+        return;
+    }
+    trilinear_ = on;
+    const GLint filter = on ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+    auto apply = [filter](const GpuTexture& t) {
+        if (t.id != 0) {
+            glBindTexture(GL_TEXTURE_2D, t.id);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        }
+    };
+    // Only the uploaded pictures have mip levels; the cameras' targets keep their own filter.
+    apply(white_);
+    for (auto& [name, entry] : textures_) {
+        apply(entry.texture);
+    }
+    for (auto& [name, mesh] : meshes_) {
+        for (const GpuTexture& t : mesh.images) {
+            apply(t);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 GpuTexture GpuResources::upload(const ImageView& image) {
     GpuTexture t;
     glGenTextures(1, &t.id);
@@ -37,7 +62,8 @@ GpuTexture GpuResources::upload(const ImageView& image) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image.pixels);
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    trilinear_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

@@ -121,6 +121,12 @@ public:
     /// Frees meshes and textures last used before `frame`.
     void collect(std::uint64_t frame);
 
+    /// How pictures are filtered between their mip levels: blended (trilinear, the smoothest)
+    /// or from the nearest level alone (half the texel reads; the level changes show as faint
+    /// lines far down a road). Applies to every picture held and those to come.
+    void setTrilinear(bool on);
+    bool trilinear() const { return trilinear_; }
+
     std::size_t meshCount() const { return meshes_.size(); }
     std::size_t textureCount() const { return textures_.size(); }
 
@@ -150,6 +156,7 @@ private:
     GLuint instanceBuffer_ = 0;
     GpuTexture white_;
     std::uint64_t frame_ = 0;
+    bool trilinear_ = true;
     NameMap<GpuMesh> meshes_;
     NameMap<TextureEntry> textures_;
     NameMap<RenderTarget> targets_;

@@ -22,6 +22,8 @@ struct QualityPreset {
     int targetInterval;
     /// Shadow edges smoothed (four depth tests a pixel) rather than hard (one).
     bool softShadows;
+    /// Pictures blended between mip levels (GpuResources::setTrilinear).
+    bool trilinear;
 
     static constexpr int kCount = 4;
     /// What a game draws with until a choice is made.

@@ -128,6 +128,7 @@ void RenderModule::applyQuality(Engine& engine) {
     SceneRenderer::Options o{q.renderScale, q.shadowResolution, q.drawDistance, q.targetInterval,
                              q.softShadows};
     scene_->setOptions(o);
+    gpu_->setTrilinear(q.trilinear);
     if (EffectsModule* fx = engine.module<EffectsModule>()) {
         fx->setDensity(q.effectDensity);
     }

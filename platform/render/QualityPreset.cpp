@@ -9,10 +9,10 @@ const std::array<QualityPreset, QualityPreset::kCount>& QualityPreset::all() {
     // step to the next below High; the shadow map's fill and lookups are the next largest. A
     // minimap redrawn every other frame costs half, and still moves smoothly enough to read.
     static const std::array<QualityPreset, kCount> presets = {{
-        {"Low", 0.5f, 0, 150, 0.35f, 3, false, false},
-        {"Medium", 0.75f, 1024, 250, 0.6f, 2, false, false},
-        {"High", 1.0f, 1024, 400, 1.0f, 2, true, true},
-        {"Ultra", 1.0f, 2048, 0, 1.0f, 1, true, true},
+        {"Low", 0.5f, 0, 150, 0.35f, 3, false, false, false},
+        {"Medium", 0.75f, 1024, 250, 0.6f, 2, false, false, true},
+        {"High", 1.0f, 1024, 400, 1.0f, 2, true, true, true},
+        {"Ultra", 1.0f, 2048, 0, 1.0f, 1, true, true, true},
     }};
     return presets;
 }

@@ -24,6 +24,8 @@ struct QualityPreset {
     bool softShadows;
     /// Pictures blended between mip levels (GpuResources::setTrilinear).
     bool trilinear;
+    /// A scaled 3D view stretched smoothly over the window, or in sharp blocks.
+    bool smoothUpscale;
 
     static constexpr int kCount = 4;
     /// What a game draws with until a choice is made.

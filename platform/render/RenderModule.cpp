@@ -125,8 +125,8 @@ void RenderModule::applyQuality(Engine& engine) {
     }
     quality_ = preset;
     const QualityPreset& q = QualityPreset::at(preset);
-    SceneRenderer::Options o{q.renderScale, q.shadowResolution, q.drawDistance, q.targetInterval,
-                             q.softShadows};
+    SceneRenderer::Options o{q.renderScale,    q.shadowResolution, q.drawDistance,
+                             q.targetInterval, q.softShadows,      q.smoothUpscale};
     scene_->setOptions(o);
     gpu_->setTrilinear(q.trilinear);
     if (EffectsModule* fx = engine.module<EffectsModule>()) {

@@ -298,6 +298,7 @@ void SceneRenderer::ensureSceneTarget(glm::ivec2 size) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    sceneSmooth_ = true;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenRenderbuffers(1, &sceneDepth_);
@@ -522,7 +523,8 @@ void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
         drawCamera(frame, *c, gpu, sceneSize_, stats);
     }
     if (scaled) {
-        // Stretched over the window, smoothly; the interface then draws at full resolution.
+        // Stretched over the window (smoothly, or each pixel as a block: a third cheaper on a
+        // software rasteriser); the interface then draws at full resolution.
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, screen.x, screen.y);
@@ -534,6 +536,12 @@ void SceneRenderer::render(Engine& engine, GpuResources& gpu, glm::ivec2 screen,
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, sceneColor_);
         glBindVertexArray(emptyVao_);
+        if (sceneSmooth_ != options_.smoothUpscale) {
+            const GLint filter = options_.smoothUpscale ? GL_LINEAR : GL_NEAREST;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            sceneSmooth_ = options_.smoothUpscale;
+        }
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glDepthMask(GL_TRUE);
     }

@@ -57,6 +57,9 @@ public:
         /// Shadow edges smoothed over 2 x 2 texels (four depth tests a pixel); off: one test,
         /// hard edges.
         bool softShadows = true;
+        /// The lower-resolution picture stretched over the window with linear filtering; off:
+        /// each of its pixels as a sharp block (best at a scale of one half).
+        bool smoothUpscale = true;
     };
 
     SceneRenderer();
@@ -215,6 +218,7 @@ private:
     GLuint sceneColor_ = 0;
     GLuint sceneDepth_ = 0;
     glm::ivec2 sceneTargetSize_{0};
+    bool sceneSmooth_ = true;
     glm::ivec2 sceneSize_{0};
     bool drewWorld_ = false;
     GLuint drawFbo_ = 0;

@@ -13,6 +13,13 @@
 // 3 Ultra). Counters: fps, and render_cpu_ms, the main thread's CPU time in the render step (the
 // target is at most 2 ms).
 //
+// BM_SceneFrame/SCENE/PRESET: the five cities (1 to 5) and the five levels (6 to 10) in play at
+// 1280x720, a finish per frame, at each quality preset. Targets on two cores: at least 60 fps at
+// the default preset and 120 at Low (the half-size 3D view); own_cpu_ms, the renderer's own
+// work per frame without the driver's calls, at most 2 ms. Counters: fps; render_cpu_ms, the
+// main thread's CPU time in the render step (the driver's vertex work included); own_cpu_ms;
+// main_cpu_ms, the main thread's whole frame; all_cpu_ms, every thread's (the rasteriser's too).
+//
 // For the numbers the game is held to, pin the run to two cores:
 //     taskset -c 0,1 env LP_NUM_THREADS=2 build/bench/render_bench
 // MP_BENCH_SHOTS=DIR saves the last frame of each BM_LevelFrameWindow run there as a PNG.
@@ -526,7 +533,7 @@ BENCHMARK(BM_SceneFrame)
     ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinTime(1.0);
 
 }  // namespace
 

@@ -10,7 +10,7 @@ const std::array<QualityPreset, QualityPreset::kCount>& QualityPreset::all() {
     // minimap redrawn every other frame costs half, and still moves smoothly enough to read.
     static const std::array<QualityPreset, kCount> presets = {{
         {"Low", 0.5f, 0, 150, 0.35f, 3, false, false, false},
-        {"Medium", 0.75f, 1024, 250, 0.6f, 2, false, false, true},
+        {"Medium", 0.625f, 1024, 250, 0.6f, 3, false, false, true},
         {"High", 1.0f, 1024, 400, 1.0f, 2, true, true, true},
         {"Ultra", 1.0f, 2048, 0, 1.0f, 1, true, true, true},
     }};

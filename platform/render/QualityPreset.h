@@ -29,7 +29,7 @@ struct QualityPreset {
 
     static constexpr int kCount = 4;
     /// What a game draws with until a choice is made.
-    static constexpr int kDefault = 2;
+    static constexpr int kDefault = 1;
 
     /// Every preset, the cheapest first: Low, Medium, High, Ultra.
     static const std::array<QualityPreset, kCount>& all();

@@ -56,16 +56,16 @@ TEST_F(SettingsTest, InterfaceSizeStepsWithinItsRangeAndShowsAtOnce) {
 TEST_F(SettingsTest, GraphicsQualityStepsThroughItsChoicesAndWrapsRound) {
     openSettings();
     const std::string value = std::string(kPanel) + "Quality/Value";
-    EXPECT_EQ(text(value), "High") << "a fresh install draws at the default preset";
-    const char* const up[] = {"Ultra", "Auto", "Low", "Medium", "High"};
-    const int stored[] = {4, 0, 1, 2, 3};
+    EXPECT_EQ(text(value), "Medium") << "a fresh install draws at the default preset";
+    const char* const up[] = {"High", "Ultra", "Auto", "Low", "Medium"};
+    const int stored[] = {3, 4, 0, 1, 2};
     for (int i = 0; i < 5; ++i) {
         press(std::string(kPanel) + "Quality/More");
         EXPECT_EQ(text(value), up[i]);
         EXPECT_EQ(pref(platform::QualitySettings::kKey), stored[i]);
     }
     press(std::string(kPanel) + "Quality/Less");
-    EXPECT_EQ(text(value), "Medium");
+    EXPECT_EQ(text(value), "Low");
 }
 
 TEST_F(SettingsTest, TheColourBlindPaletteRecoloursLocksHealthBarsAndMarkers) {
@@ -146,7 +146,7 @@ TEST(SettingsRestart, TheChoicesSurviveARestart) {
         press(engine, panel + "Colours/ColorBlind");
         press(engine, panel + "Music/Less");
         press(engine, panel + "Sound/Less");
-        press(engine, panel + "Quality/Less");
+        press(engine, panel + "Quality/More");
     });
     run([&](platform::Engine& engine) {
         EXPECT_EQ(GameSettings::uiScalePercent(), 125);
@@ -163,9 +163,9 @@ TEST(SettingsRestart, TheChoicesSurviveARestart) {
         auto* oneHand = engine.world().findPath(panel + "Controls/OneHand");
         EXPECT_EQ(oneHand->getComponent<platform::Image>()->color,
                   glm::vec4(0.96f, 0.52f, 0.10f, 1));
-        EXPECT_EQ(platform::QualitySettings::preset(engine.prefs()), 1);
+        EXPECT_EQ(platform::QualitySettings::preset(engine.prefs()), 2);
         auto* quality = engine.world().findPath(panel + "Quality/Value");
-        EXPECT_EQ(quality->getComponent<platform::Text>()->text, "Medium");
+        EXPECT_EQ(quality->getComponent<platform::Text>()->text, "High");
     });
 }
 

@@ -575,7 +575,7 @@ def settings_panel():
         row("Sound", "sound", "Sound", -670,
             stepper("ChangeSoundVolume", -10, 10, "100 %", bar="Bar")),
         row("Quality", "gear", "Graphics", -795,
-            stepper("ChangeQuality", -1, 1, "High")),
+            stepper("ChangeQuality", -1, 1, "Medium")),
         button("Done", "Done", [call("Menu", "MainMenu", "DeactivateObject", ref(S))],
                pos=(0, 36), size=(320, 100), color=ORANGE, anchor=(0.5, 0),
                icon="check"),

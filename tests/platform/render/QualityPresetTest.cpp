@@ -61,6 +61,7 @@ TEST(QualityPresets, EveryPresetDrawsTheSceneAndASharpInterface) {
     test::WindowEngine e;
     e.load("render_screenshot");
     auto* renderer = e->module<platform::RenderModule>();
+    renderer->setQualityOverride(std::nullopt);
     std::vector<Bitmap> shots;
     for (int preset = 0; preset < QualityPreset::kCount; ++preset) {
         QualitySettings::choose(e->prefs(), preset);
@@ -76,7 +77,7 @@ TEST(QualityPresets, EveryPresetDrawsTheSceneAndASharpInterface) {
         EXPECT_EQ(stats.shadowCasters > 0, q.shadowResolution > 0);
         EXPECT_FALSE(e.logged("GL error"));
     }
-    const Bitmap& high = shots[QualityPreset::kDefault];
+    const Bitmap& high = shots[2];
     for (int preset = 0; preset < QualityPreset::kCount; ++preset) {
         SCOPED_TRACE(QualityPreset::at(preset).name);
         const Bitmap& shot = shots[static_cast<std::size_t>(preset)];
@@ -105,6 +106,7 @@ TEST(QualityPresets, EveryPresetDrawsTheSceneAndASharpInterface) {
                                  [](glm::ivec4 c) { return c.x + c.y + c.z < 200; });
     };
     EXPECT_GT(darkPixels(high), darkPixels(shots[0]) + 1000);
+    EXPECT_GT(darkPixels(shots[1]), darkPixels(shots[0]) + 500) << "Medium has shadows too";
 }
 
 TEST(QualityPresets, TheCommandLineChoiceHoldsForTheRunAndLeavesTheStoredOne) {
@@ -127,7 +129,7 @@ TEST(QualitySettings, ChoicesReadBackAndBadValuesReadAsTheDefault) {
     std::unique_ptr<platform::Prefs> store = platform::Prefs::openInMemory();
     platform::Prefs& prefs = *store;
     EXPECT_EQ(QualitySettings::choice(prefs), 1 + QualityPreset::kDefault);
-    EXPECT_EQ(QualitySettings::label(prefs), "High");
+    EXPECT_EQ(QualitySettings::label(prefs), "Medium");
     for (int bad : {-1, 5, 99}) {
         prefs.setInt(QualitySettings::kKey, bad);
         EXPECT_EQ(QualitySettings::preset(prefs), QualityPreset::kDefault) << bad;
@@ -197,6 +199,7 @@ TEST(QualityPresets, TextureCamerasRedrawAtThePresetsInterval) {
         SCOPED_TRACE(q.name);
         test::WindowEngine e(content);
         e.loadFile(content / "views.json");
+        e->module<platform::RenderModule>()->setQualityOverride(std::nullopt);
         QualitySettings::choose(e->prefs(), preset);
         int drawn = 0, kept = 0;
         auto& hook = e->world().createObject("Hook").addComponent<test::FrameHook>();

@@ -21,6 +21,11 @@ constexpr const char* kCovers[][2] = {
     {"Canvas/HowToPlay", "Canvas/HowToPlay/Close"},
     {"Canvas/RiderControls/NosPanel", "Canvas/RiderControls/NosPanel/Box/NosBack"},
 };
+// Panels that only hide part of the view while play goes on (the typed story over the bottom
+// of the play screen): closed once when a finger can reach their button, never waited for.
+constexpr const char* kInTheWay[][2] = {
+    {"StoryCanvas/Typing", "StoryCanvas/Typing/Close"},
+};
 }  // namespace
 
 LevelBot::LevelBot(platform::Engine& engine)
@@ -68,6 +73,14 @@ void LevelBot::beforeFrame() {
     if (!view_.playing) {
         hands_.releaseAll();  // a full-screen ad, a loading screen: wait it out
         return;
+    }
+    for (const auto& panel : kInTheWay) {
+        const platform::SceneObject* o = engine_.world().findPath(panel[0]);
+        if (o != nullptr && o->activeInHierarchy() && hands_.tap(panel[1])) {
+            // The finger is busy for a few frames; the keys stay as they are meanwhile.
+            tapWait_ = kTapFrames;
+            return;
+        }
     }
     sawLevel_ = true;
     playOn(dt);

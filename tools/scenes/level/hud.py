@@ -182,7 +182,11 @@ def canvas(spec):
 
 
 def play_objects(spec):
-    return [{"ref": "Canvas/" + p} for p in PLAY_SCREEN] + [{"ref": controls_path(spec)}]
+    # The pause button is listed on its own as well: the fail rule hides it alone, and only the
+    # play objects come back with a revive.
+    controls = controls_path(spec)
+    return ([{"ref": "Canvas/" + p} for p in PLAY_SCREEN] + [{"ref": controls},
+                                                              {"ref": controls + "/Pause"}])
 
 
 __all__ = ["canvas", "controls_path", "play_objects", "WHITE"]

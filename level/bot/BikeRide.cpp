@@ -25,10 +25,10 @@ constexpr float kClearance = 2.2f;
 constexpr float kGiveUpSeconds = 9;
 // Metres: how far from a gunman it stops to shoot, and how far behind a gangster car it keeps.
 constexpr float kGunmanStop = 15;
-constexpr float kTrailDistance = 11;
+constexpr float kTrailDistance = 20;
 // The fire button goes down for a target this near (metres) and this close to straight ahead.
 constexpr float kFireRange = 42;
-constexpr float kFireAngle = 34;
+constexpr float kFireAngle = 70;
 
 glm::vec2 flat(const glm::vec3& v) {
     return {v.x, v.z};
@@ -258,6 +258,13 @@ void BikeRide::ride(const BotView& view, BotHands& hands, float dt) {
                 wanted = d > kTrailDistance + 6 ? 22.0f : (d > kTrailDistance ? 12.0f : 6.0f);
                 if (d < kTrailDistance * 0.7f) {
                     wanted = 0;
+                    // Too near a car that has stopped (held up, or waiting in a jam) and not
+                    // in front: roll on round to bring it in front rather than sit under its
+                    // gun.
+                    if (std::abs(bearing(view.forward, target->position - view.position)) >
+                        glm::radians(kFireAngle * 0.7f)) {
+                        wanted = 5;
+                    }
                 }
             } else {
                 aim = target->position;

@@ -9,6 +9,9 @@
 namespace game {
 
 void BotHands::hold(platform::Key key, bool down) {
+    if (key == platform::Key::F && neverFire_) {
+        down = false;
+    }
     if (down_[index(key)] == down) {
         return;
     }

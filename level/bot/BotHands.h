@@ -25,6 +25,8 @@ public:
     bool held(platform::Key key) const { return down_[index(key)]; }
     /// Lets every key go.
     void releaseAll();
+    /// Keeps a finger off the fire button (F) whatever the riding asks for.
+    void neverFire(bool never) { neverFire_ = never; }
     /// Taps the button at `path` (down now, up in the next frame); false when no finger could
     /// reach it now (hidden, covered, not interactable).
     bool tap(const std::string& path);
@@ -44,6 +46,7 @@ private:
 
     platform::Engine& engine_;
     std::array<bool, static_cast<std::size_t>(platform::Key::Count)> down_{};
+    bool neverFire_ = false;
 };
 
 }  // namespace game

@@ -149,8 +149,14 @@ void BotView::lookAtWorld() {
     for (const char* group : {"Traffic", "Obstacles"}) {
         if (const platform::SceneObject* g = world.findPath(group)) {
             for (const auto& child : g->children()) {
-                sighted(*child, std::string_view(group) == "Traffic" ? 2.6f : 1.8f);
+                sighted(*child, std::string_view(group) == "Traffic" ? 2.6f : 2.4f);
             }
+        }
+    }
+    // The lamp posts and trees along the kerbs: thin, but a bike that clips one stops dead.
+    if (const platform::SceneObject* props = world.findPath("City/Props")) {
+        for (const auto& child : props->children()) {
+            sighted(*child, 0.9f);
         }
     }
     if (const platform::SceneObject* enemies = world.findPath("Enemies")) {

@@ -19,15 +19,15 @@ using platform::Key;
 constexpr float kRoundSpeed = 160;
 constexpr float kFireRange = 230;
 // It fires while its rounds would pass within this many metres of the target's middle.
-constexpr float kFireMiss = 8;
-constexpr float kFireCone = 16;
+constexpr float kFireMiss = 14;
+constexpr float kFireCone = 30;
 // How fast the flight stick follows its keys, per second (the on-screen stick's keyResponse).
 constexpr float kKeyResponse = 6;
 // The climb (degrees) a full pull of the stick holds.
 constexpr float kFullPitch = 35;
 // Below this height over the ground it climbs whatever it is after.
 constexpr float kFloor = 30;
-constexpr float kCeiling = 150;
+constexpr float kCeiling = 110;
 
 float bearing(const glm::vec3& f, const glm::vec3& d) {
     return std::atan2(f.z * d.x - f.x * d.z, f.x * d.x + f.z * d.z);

@@ -1,6 +1,8 @@
 #include "level/bot/LevelBot.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 
@@ -142,6 +144,23 @@ void LevelBot::playOn(float dt) {
     }
 }
 
+LevelBot::Outcome LevelBot::outcome() const {
+    Outcome o;
+    o.result = result_;
+    if (startClock_ && lastClock_) {
+        o.limit = *startClock_;
+        o.used = *startClock_ - *lastClock_;
+    }
+    if (startTargets_ && lastTargets_) {
+        o.quota = *startTargets_;
+        o.targets = result_ == Result::won ? *startTargets_ : *startTargets_ - *lastTargets_;
+    }
+    if (lastHealth_) {
+        o.health = static_cast<int>(std::lround(*lastHealth_));
+    }
+    return o;
+}
+
 std::string LevelBot::summary() const {
     std::ostringstream s;
     s << "autoplay: " << (view_.scene.empty() ? "the scene" : view_.scene) << " ";
@@ -168,7 +187,17 @@ std::string LevelBot::summary() const {
 }
 
 LevelBot::Result LevelBot::play(platform::Engine& engine, double seconds, std::ostream& out) {
+    Outcome outcome;
+    return play(engine, seconds, out, outcome);
+}
+
+LevelBot::Result LevelBot::play(platform::Engine& engine, double seconds, std::ostream& out,
+                                Outcome& outcome, bool neverFires) {
     LevelBot bot(engine);
+    bot.setNeverFires(neverFires);
+    if (const char* trace = std::getenv("MP_BOT_TRACE"); trace != nullptr && *trace) {
+        bot.setTrace(&std::cerr);  // as --autoplay does: for tuning a level by watching
+    }
     const double step = engine.options().frameStep;
     const long frames = static_cast<long>(std::ceil(seconds / step));
     const long giveUp = static_cast<long>(std::ceil(10.0 / step));
@@ -181,6 +210,7 @@ LevelBot::Result LevelBot::play(platform::Engine& engine, double seconds, std::o
     }
     bot.hands_.releaseAll();
     out << bot.summary() << "\n";
+    outcome = bot.outcome();
     return bot.result();
 }
 

@@ -27,6 +27,18 @@ namespace game {
 class LevelBot {
 public:
     enum class Result { playing, won, lost };
+    /// How a level went, as the play screen told it (what the summary line says).
+    struct Outcome {
+        Result result = Result::playing;
+        /// The level's time limit and the seconds of it used; 0 when no clock was seen.
+        float limit = 0;
+        float used = 0;
+        /// Targets destroyed, of the quota; 0 of 0 when no counter was seen.
+        int targets = 0;
+        int quota = 0;
+        /// Health left (the play screen's), -1 when none was seen.
+        int health = -1;
+    };
 
     explicit LevelBot(platform::Engine& engine);
 
@@ -35,6 +47,10 @@ public:
     Result result() const { return result_; }
     /// One line: "autoplay: level1 won in 48.2 s of 1:40, 4 of 4 targets, health 72".
     std::string summary() const;
+    Outcome outcome() const;
+    /// A player who rides after the targets and never fires (to show what the gunners do to
+    /// one who ignores them).
+    void setNeverFires(bool never) { hands_.neverFire(never); }
     /// Whether it has seen a level to play (a briefing or a play screen) at all.
     bool sawLevel() const { return sawLevel_; }
     /// Writes a line a second of play to `trace` (where it is, how fast, what it is after, what
@@ -45,6 +61,9 @@ public:
     /// the level is won or lost, and prints the summary to `out`. Without a level to play it
     /// gives up after ten seconds. Returns the result.
     static Result play(platform::Engine& engine, double seconds, std::ostream& out);
+    /// The same, with how it went in `outcome`; `neverFires` as setNeverFires.
+    static Result play(platform::Engine& engine, double seconds, std::ostream& out,
+                       Outcome& outcome, bool neverFires = false);
 
 private:
     void playOn(float dt);

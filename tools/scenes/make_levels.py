@@ -194,16 +194,132 @@ def main(argv):
             return 2
         out_scenes = out_templates = argv[i + 1]
         os.makedirs(out_scenes, exist_ok=True)
+    built = []
     for spec in levels.LEVELS:
         doc, info = levels.build(spec, story())
         write(os.path.join(out_scenes, spec["file"] + ".json"), doc)
+        built.append((spec, doc))
         print("%s: %s, city %d, %d objects (the city's %d)" % (
             spec["file"], spec["title"], spec["city"], count(doc["objects"]),
             info["district"].info["objects"]))
+    with open(os.path.join(out_scenes, "README.md"), "w") as f:
+        f.write(readme(built))
     TEMPLATES["GangsterBullet"] = gangster_bullet()
     for name, doc in TEMPLATES.items():
         write(os.path.join(out_templates, name + ".json"), doc)
     return 0
+
+
+# ---- content/scenes/README.md: each level's actors and controls, read off the scenes ----
+
+def find(objects, path):
+    name, _, rest = path.partition("/")
+    for o in objects:
+        if o.get("name") == name:
+            return find(o.get("children", []), rest) if rest else o
+    return None
+
+
+def children(objects, path):
+    o = find(objects, path)
+    return [c["name"] for c in o.get("children", [])] if o else []
+
+
+def has(o, component):
+    return o is not None and any(c["type"] == component for c in o.get("components", []))
+
+
+def calls(bindings):
+    out = []
+    for b in bindings or []:
+        arg = " %s" % json.dumps(b["argument"]) if "argument" in b else ""
+        out.append("`%s` %s.%s%s" % (b["target"]["ref"], b["component"], b["operation"], arg))
+    return out
+
+
+def control_lines(objects, root):
+    lines = []
+    for c in find(objects, root).get("children", []):
+        comps = {k["type"]: k for k in c.get("components", [])}
+        what = []
+        if "PressBinding" in comps:
+            pb = comps["PressBinding"]
+            for key, label in (("onPointerDown", "pressed"), ("onPointerUp", "let go"),
+                               ("whileHeld", "every frame held")):
+                if calls(pb.get(key)):
+                    what.append("%s: %s" % (label, ", ".join(calls(pb.get(key)))))
+        if "Button" in comps and calls(comps["Button"].get("onClick")):
+            what.append("click: " + ", ".join(calls(comps["Button"]["onClick"])))
+        if "GestureJoystick" in comps:
+            what.append("on-screen joystick \"%s\" (JoystickEvent drives the rider's lean)"
+                        % comps["GestureJoystick"].get("joystickName", c["name"]))
+        if "ControlKeys" in comps:
+            what.append("keys " + ", ".join(comps["ControlKeys"]["keys"]))
+        if what:
+            lines.append("  - `%s/%s`: %s" % (root, c["name"], "; ".join(what)))
+    return lines
+
+
+def readme(built):
+    out = ["# Level scenes", "",
+           "Written by `tools/scenes/make_levels.py` with the scenes themselves; edit the script,",
+           "not this file. Paths are names joined by `/` from a root object, as play scripts and",
+           "`expect`/`send` lines take them. Every level scene has the level controller on",
+           "`MainCamera` (GameSetup, GamePlay with the quota, CameraFollow, the chase camera),",
+           "the panels under `Canvas` (Briefing, Pause, TimeUp, GameOver, Success, HowToPlay,",
+           "Loading) and the story boards under `StoryCanvas`. Damage reaches an enemy through",
+           "`ApplyDamage` sent to its damageable part (the object tagged \"Enemy\" with the",
+           "HealthManager), never to the car.", ""]
+    for spec, doc in built:
+        o = doc["objects"]
+        scene = {"bonus_level1": "Level1", "bonus_level2": "Level2"}.get(spec["file"],
+                                                                        spec["file"])
+        out.append("## %s: %s" % (scene, spec["title"]))
+        out.append("")
+        out.append("File `content/scenes/%s.json`, city %d. Quota %d. %s" % (
+            spec["file"], spec["city"], spec["quota"], spec["goal"]))
+        if spec.get("twist"):
+            out.append("")
+            out.append("Twist: " + spec["twist"])
+        out.append("")
+        flying = has(find(o, "Player"), "AircraftController")
+        if flying:
+            out.append("- rider: `Player` (tagged \"Player\"; the aircraft: AircraftController, "
+                       "PlayerController, PlayerManager, its HealthManager)")
+        else:
+            out.append("- rider: `Player` (tagged \"Player\": MotorbikeController, HealthManager, "
+                       "DamageHandler), ramming trigger `Player/HitCheck`, figure "
+                       "`Player/Main/Player`, bars `Player/Main/Steer`")
+            out.append("- robot: `Robot` (RobotPlay, RobotFollow), muzzles " +
+                       ", ".join("`Robot/%s`" % m for m in children(o, "Robot")))
+        for car in children(o, "Enemies"):
+            path = "Enemies/" + car
+            if car.startswith("GangsterCar"):
+                out.append("- gangster car `%s` (tagged \"EnemyCar\": CarAIController, "
+                           "CarDestruction): gunner and damageable part `%s/Gunner` (ShootingAI, "
+                           "HealthManager, MinimapMarker), gun `%s/Gunner/ChassisJoint(Clone)/Gun`"
+                           % (path, path, path))
+        for group, label in (("Enemies/Gunmen", "gunman (EnemyAI, NavMeshMovement, ShootingAI, "
+                                                "HealthManager)"),
+                             ("Enemies/Aircraft", "enemy aircraft (EnemyPilot, ShootingAI, "
+                                                  "HealthManager, death hook EnemyDead)"),
+                             ("Traffic", "traffic car (CarsWaypoint)"),
+                             ("Obstacles", "obstacle (PlayerHealth: 25 off the rider a contact)"),
+                             ("Decor", "spinning sign (ObjectRotation on its Spinner)")):
+            names = children(o, group)
+            if names:
+                out.append("- %s: %s" % (label, ", ".join("`%s/%s`" % (group, n) for n in names)))
+        if find(o, "Enemies/Prisoner"):
+            out.append("- scripted walker `Enemies/Prisoner` (MoveTowards; reaching "
+                       "`Routes/Walker`'s end wins), the van `Enemies/PoliceVan`")
+        out.append("- cameras: `MainCamera` (chase, CameraFollow with two views), "
+                   "`Cameras/MinimapRig` (MiniMapCameraFollow) with `Cameras/MinimapRig/"
+                   "MinimapCamera`, `Cameras/NativeAdCamera`; the minimap `Canvas/Minimap`")
+        root = "Canvas/FlightControls" if flying else "Canvas/RiderControls"
+        out.append("- on-screen controls `%s`:" % root)
+        out += control_lines(o, root)
+        out.append("")
+    return "\n".join(out)
 
 
 def count(objects):

@@ -80,7 +80,7 @@ def robot(start, yaw, spec):
          "FireSpeed": spec["robot_fire_speed"], "shootRate": spec["robot_rate"],
          "bulletSound": "robotShot"},
         {"type": "RobotFollow", "rider": ref("Player"), "offset": [1.25, 0.75, 1.3],
-         "aimRange": spec["robot_range"]},
+         "aimRange": spec["robot_range"], "aimAngle": spec["robot_aim_angle"]},
         {"type": "AudioSource", "volume": 0.7},
     ], children=[
         obj("Muzzle1", (-0.37, 0.42, 0.36)),

@@ -38,12 +38,12 @@ BALANCE = {
     # table), how near the rider must be for it to fire, the bullet's launch factor (5000 is
     # 100 m/s) and what ramming the rider costs.
     "car_speed": 10,
-    "car_health": 150,
+    "car_health": 120,
     "attack_rate": 2.0,
-    "shoot_distance": 40,
+    "shoot_distance": 30,
     # What a gunner's round (the GangsterBullet template) takes off the rider; a gunman's pistol
     # fires the lighter EnemyBullet.
-    "gunner_damage": 8,
+    "gunner_damage": 4,
     "enemy_fire_speed": 5000,
     "ram_damage": 8,
     # Gunmen on foot: where they stop to watch and where they shoot (metres), their health.
@@ -56,11 +56,14 @@ BALANCE = {
     "robot_rate": 0.4,
     "robot_fire_speed": 4000,
     "robot_range": 45,
+    # How far to either side of the rider's heading (degrees) the robot turns to aim: wide, so
+    # a rider who gets in close beside a gunman is not left circling him.
+    "robot_aim_angle": 80,
     # The aircraft.
     "plane_speed": 38,
     "plane_fire_rate": 8,
     "enemy_plane_speed": 30,
-    "enemy_plane_health": 60,
+    "enemy_plane_health": 40,
     "plane_attack_rate": 1.6,
     "plane_shoot_distance": 110,
 }
@@ -234,7 +237,7 @@ def build(spec, story):
             at, syaw = d.place("Routes/Obstacles/" + s["name"])
             # A barrier on a gangster's lane would hold its car up at every lap; one right in
             # front of the rider's start would be a trap rather than an obstacle.
-            if any(near_route(at, pts, 4.0) for pts in gangster_routes):
+            if any(near_route(at, pts, 9.0) for pts in gangster_routes):
                 continue
             if math.dist((at[0], at[2]), (start[0], start[2])) < 25:
                 continue

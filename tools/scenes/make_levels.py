@@ -305,7 +305,9 @@ def readme(built):
                                                   "HealthManager, death hook EnemyDead)"),
                              ("Traffic", "traffic car (CarsWaypoint)"),
                              ("Obstacles", "obstacle (PlayerHealth: 25 off the rider a contact)"),
-                             ("Decor", "spinning sign (ObjectRotation on its Spinner)")):
+                             ("Decor", "decoration (a spinning sign SignN: ObjectRotation on "
+                                       "its Spinner; a street camera CctvN: LookAt on its Head, "
+                                       "after the rider)")):
             names = children(o, group)
             if names:
                 out.append("- %s: %s" % (label, ", ".join("`%s/%s`" % (group, n) for n in names)))

@@ -24,7 +24,7 @@ import os
 import sys
 
 from . import actors
-from .common import obj, ref, yaw_between
+from .common import mesh, obj, ref, yaw_between
 from .hud import canvas, controls_path, play_objects
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -96,13 +96,18 @@ LEVELS = [
      "goal": "Shoot down 3 of the 4 enemy aircraft round the tower."},
     # The bonus levels (scenes "Level1" and "Level2"), each with its own twist.
     {"file": "bonus_level1", "city": 4, "title": "Bonus: the convoy", "music": "city4Music",
-     "quota": 4, "gangsters": [1, 2, 3, 4], "gunmen": [], "traffic": [1, 3],
+     "quota": 4, "convoy": {"route": 1, "cars": 4, "gap": 16}, "gunmen": [], "traffic": [1, 3],
      "balance": {"car_speed": 12, "car_health": 80},
-     "goal": "A convoy of gangster cars: stop 4 of them."},
+     "twist": "the four gangster cars drive nose to tail along one route through the "
+              "factories, faster than anywhere else and lighter armoured: catch the convoy "
+              "and take it apart car by car (no gunmen on foot).",
+     "goal": "A convoy of four gangster cars, nose to tail: stop all 4."},
     {"file": "bonus_level2", "city": 2, "title": "Bonus: the square", "music": "city2Music",
-     "quota": 5, "gangsters": [1], "gunmen": [1, 2, 3, 4, 5, 6], "traffic": [1, 5, 6],
+     "quota": 5, "gangsters": [], "gunmen": [1, 2, 3, 4, 5, 6], "traffic": [1, 5, 6],
      "balance": {"gunman_health": 30},
-     "goal": "Gunmen all over downtown: stop 5 of them."},
+     "twist": "no gangster cars at all: gunmen on foot hold the streets round the square, "
+              "with a roadblock at every spot the city has for one.",
+     "goal": "Gunmen on foot all over downtown, behind roadblocks: stop 5 of them."},
 ]
 
 
@@ -126,6 +131,41 @@ def first_away(points, start, distance):
         if math.dist((q[0], q[2]), (start[0], start[2])) >= distance:
             return i
     return 0
+
+
+def behind_on_route(points, index, distance):
+    """The point `distance` metres back along the looped route from way-point `index`, and the
+    way-point after it (where a car set down there heads)."""
+    i = index % len(points)
+    if distance <= 0:
+        return points[i], points[(i + 1) % len(points)]
+    left = distance
+    for _ in range(2 * len(points)):
+        prev = (i - 1) % len(points)
+        leg = math.dist(points[prev], points[i])
+        if leg > 0 and left <= leg:
+            t = left / leg
+            at = tuple(points[i][k] + (points[prev][k] - points[i][k]) * t for k in range(3))
+            return at, points[i]
+        left -= leg  # a leg of no length (a loop that repeats its first point) is passed over
+        i = prev
+    raise ValueError("a route too short for a convoy")
+
+
+def cctv(n, at):
+    """A street camera on a pole by a gunman's post, its head turning after the rider wherever
+    the rider goes (LookAt): the gang is watching."""
+    return obj("Cctv%d" % n, at, children=[
+        obj("Pole", (0, 1.8, 0), scale=(0.12, 3.6, 0.12),
+            components=[mesh("box", [0.35, 0.36, 0.4, 1])]),
+        obj("Head", (0, 3.75, 0), components=[
+            {"type": "LookAt", "player": ref("Player")}], children=[
+            obj("Body", (0, 0, 0.1), scale=(0.28, 0.24, 0.5),
+                components=[mesh("box", [0.85, 0.86, 0.88, 1])]),
+            obj("Lens", (0, 0, 0.37), scale=(0.14, 0.14, 0.06),
+                components=[mesh("box", [1.6, 0.15, 0.1, 1], castShadows=False)]),
+        ]),
+    ])
 
 
 def setup(spec, start, controls):
@@ -184,6 +224,18 @@ def build(spec, story):
         enemies.append(actors.gangster_car(n, route, points, bal,
                                            first_away(points, start, 60)))
         bars.append(("Car%d" % n, "CAR %d" % n))
+    if spec.get("convoy"):
+        convoy = spec["convoy"]
+        route = "Routes/Gangster%d" % convoy["route"]
+        points = d.points(route)
+        gangster_routes.append(points)
+        lead = first_away(points, start, 60)
+        for n in range(1, convoy["cars"] + 1):
+            # Each car the gap behind the one in front, on the route, facing along it (the car
+            # driver joins the route on the leg it is set down on).
+            at, ahead = behind_on_route(points, lead, (n - 1) * convoy["gap"])
+            enemies.append(actors.gangster_car(n, route, [at, ahead], bal, 0))
+            bars.append(("Car%d" % n, "CAR %d" % n))
     gunmen = []
     for post in spec.get("gunmen", []):
         path = "Routes/Gunmen/Post%d" % post
@@ -252,6 +304,7 @@ def build(spec, story):
             length = math.dist(a, b) or 1
             at = (a[0] - (b[0] - a[0]) / length * 2.5, 0, a[2] - (b[2] - a[2]) / length * 2.5)
             decor.append(actors.decor_sign(n, at, n * 40))
+            decor.append(cctv(n, (at[0] + 1.5, 0, at[2] + 1.5)))
 
     spec["bars"] = bars
     spec["hidden_bars"] = hidden

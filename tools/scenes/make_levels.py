@@ -197,6 +197,10 @@ def main(argv):
     built = []
     for spec in levels.LEVELS:
         doc, info = levels.build(spec, story())
+        problem = check(spec["file"], doc)
+        if problem:
+            print("make_levels: " + problem, file=sys.stderr)
+            return 2
         write(os.path.join(out_scenes, spec["file"] + ".json"), doc)
         built.append((spec, doc))
         print("%s: %s, city %d, %d objects (the city's %d)" % (
@@ -322,6 +326,52 @@ def readme(built):
         out += control_lines(o, root)
         out.append("")
     return "\n".join(out)
+
+
+# ---- checks: what would make a level unplayable, said in one line before anything is written ----
+
+ROUTE_FIELDS = ("path", "PathNo", "route", "MovingPoints")
+
+
+def walk_objects(objects, prefix=""):
+    for o in objects:
+        path = prefix + o.get("name", o.get("template", "?"))
+        yield path, o
+        yield from walk_objects(o.get("children", []), path + "/")
+
+
+def check(name, doc):
+    """The problems of a level scene that the bot could not win or the game would trip on: a
+    gunner without a target, a route or patrol with no way-points, a rider without a figure to
+    wear the chosen skin. Returns one line for the first one found, or None."""
+    objects = doc["objects"]
+    for path, o in walk_objects(objects):
+        for c in o.get("components", []):
+            kind = c["type"]
+            if kind == "ShootingAI" and c.get("isAlive"):  # a silent one aims at nothing
+                target = c.get("target", {}).get("ref")
+                if not target or find(objects, target) is None:
+                    return "%s: %s: ShootingAI has no target (%s)" % (name, path,
+                                                                     target or "none set")
+            for field in ROUTE_FIELDS:
+                if field in c and isinstance(c[field], dict) and "ref" in c[field]:
+                    route = find(objects, c[field]["ref"])
+                    if route is None or len(route.get("children", [])) < 2:
+                        return "%s: %s: %s.%s %s has no way-points" % (
+                            name, path, kind, field, c[field]["ref"])
+            if kind == "NavMeshMovement" and not c.get("targertArray"):
+                return "%s: %s: NavMeshMovement has no way-points" % (name, path)
+            if kind == "ChosenRider":
+                for k, r in enumerate(c.get("riders", [])):
+                    figure = find(objects, r["ref"])
+                    if figure is None or not has(figure, "MeshRenderer"):
+                        return "%s: %s: rider %d has no model (%s)" % (name, path, k, r["ref"])
+            if kind == "GameSetup":
+                riders = find(objects, "Player/Main/Player")
+                if riders is not None and len(c.get("playerTextures", [])) < len(
+                        riders.get("children", [])):
+                    return "%s: %s: fewer rider skins than riders" % (name, path)
+    return None
 
 
 def count(objects):

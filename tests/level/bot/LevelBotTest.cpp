@@ -1,6 +1,6 @@
 // The level-playing bot on the real first level: it wins as a new player would, the same way on
-// every run, from the command line and from a play script; a rider who chases the gangsters
-// without ever firing loses.
+// every run, and from the command line (a play script's `autoplay` is in
+// tests/scripts/level_autoplay.txt); a rider who chases the gangsters without ever firing loses.
 #include <gtest/gtest.h>
 
 #include "helpers/CommandRun.h"
@@ -27,13 +27,16 @@ TEST(LevelBot, WinsLevelOneWellWithinItsTimeTheSameWayOnEveryRun) {
 }
 
 TEST(LevelBot, ARiderWhoIgnoresTheGunnersLosesLevelOne) {
+    // Rides after the gangsters the whole level and never fires: nobody stops them for him,
+    // and he ends on a fail panel (shot off the bike or out of time, whichever comes first)
+    // with the gunners' hits on him.
     LevelPlay play;
     play.neverFires = true;
     const test::LevelPlayed p = playLevel(play);
     EXPECT_EQ(p.outcome.result, LevelBot::Result::lost) << p.summary;
-    EXPECT_EQ(p.failPanel, "Canvas/GameOver")
-        << "shot off the bike before the time ran out: " << p.summary;
-    EXPECT_LT(p.outcome.used, 100) << p.summary;
+    EXPECT_TRUE(p.failPanel == "Canvas/GameOver" || p.failPanel == "Canvas/TimeUp") << p.summary;
+    EXPECT_EQ(p.outcome.targets, 0) << p.summary;
+    EXPECT_LT(p.outcome.health, 100) << "the gunners hit him: " << p.summary;
 }
 
 TEST(LevelBot, TheGameBinaryPlaysALevelAndSaysHowItWent) {

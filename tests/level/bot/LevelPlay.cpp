@@ -31,9 +31,12 @@ LevelPlayed playLevel(const LevelPlay& play) {
     platform::AdService::resetSettings();
     platform::AdService::clearRequests();
     LevelPlayed out;
-    std::string error;
-    if (!e->scenes().loadNow(play.scene, error)) {
-        ADD_FAILURE() << error;
+    // As the game comes to a level (from a cut-scene, the menus, a play script's `scene`): the
+    // load asked for in a frame takes effect at its end.
+    e->scenes().loadScene(std::string_view(play.scene));
+    e->step();
+    if (e->scenes().currentName() != play.scene) {
+        ADD_FAILURE() << "the scene " << play.scene << " did not load: " << e.lastError();
         return out;
     }
     std::ostringstream line;

@@ -39,7 +39,7 @@ BALANCE = {
     # 100 m/s) and what ramming the rider costs.
     "car_speed": 10,
     "car_health": 120,
-    "attack_rate": 2.0,
+    "attack_rate": 1.5,
     "shoot_distance": 30,
     # What a gunner's round (the GangsterBullet template) takes off the rider; a gunman's pistol
     # fires the lighter EnemyBullet.

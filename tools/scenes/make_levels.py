@@ -280,8 +280,11 @@ def readme(built):
                                                                         spec["file"])
         out.append("## %s: %s" % (scene, spec["title"]))
         out.append("")
-        out.append("File `content/scenes/%s.json`, city %d. Quota %d. %s" % (
-            spec["file"], spec["city"], spec["quota"], spec["goal"]))
+        quota = [c for c in find(o, "MainCamera")["components"] if c["type"] == "LevelQuota"][0]
+        out.append("File `content/scenes/%s.json`, city %d. Quota %d in mission 1, %d more in "
+                   "each later mission, at most %d (LevelQuota). %s" % (
+                       spec["file"], spec["city"], spec["quota"], quota["perMission"],
+                       quota["most"], spec["goal"]))
         if spec.get("twist"):
             out.append("")
             out.append("Twist: " + spec["twist"])

@@ -80,20 +80,20 @@ LEVELS = [
     {"file": "level1", "city": 1, "title": "The club district", "music": "city1Music",
      "quota": 5, "gangsters": [1, 3, 4], "gunmen": [2, 3, 4, 5],
      "traffic": [1, 2, 3, 4, 5, 6],
-     "goal": "Stop 5 of the gangsters: 3 cars with gunners, 4 gunmen on foot."},
+     "goal": "Stop the gangsters (TARGETS says how many more): 3 cars with gunners, gunmen on foot."},
     {"file": "level2", "city": 2, "title": "Downtown: the arrest", "music": "city2Music",
      "quota": 5, "gangsters": [1, 3, 4], "gunmen": [1, 2, 3, 4, 6], "traffic": [1, 2, 3, 5, 6],
      "walker": True,
-     "goal": "Hold them off until the prisoner is in the van, or stop 5 of them."},
+     "goal": "Hold them off until the prisoner is in the van, or stop as many as TARGETS says."},
     {"file": "level3", "city": 3, "title": "The docks", "music": "city3Music",
      "quota": 5, "gangsters": [1, 2, 3, 4], "gunmen": [1, 2, 3, 4], "traffic": [1, 2, 3, 4, 5],
-     "goal": "Stop 5 of the gangsters on the quays."},
+     "goal": "Stop the gangsters on the quays (TARGETS says how many more)."},
     {"file": "level4", "city": 4, "title": "The industrial zone", "music": "city4Music",
      "quota": 5, "gangsters": [1, 2, 3, 4], "gunmen": [1, 2, 3], "traffic": [1, 3, 4, 5],
-     "goal": "Stop 5 of the gangsters among the factories."},
+     "goal": "Stop the gangsters among the factories (TARGETS says how many more)."},
     {"file": "level5", "city": 5, "title": "The main city tower", "music": "city5Music",
      "quota": 3, "flying": True, "planes": [4, 8, 12, 16], "traffic": [1, 2, 3, 4, 5, 6],
-     "goal": "Shoot down 3 of the 4 enemy aircraft round the tower."},
+     "goal": "Shoot down the enemy aircraft round the tower (TARGETS says how many more)."},
     # The bonus levels (scenes "Level1" and "Level2"), each with its own twist.
     {"file": "bonus_level1", "city": 4, "title": "Bonus: the convoy", "music": "city4Music",
      "quota": 4, "convoy": {"route": 1, "cars": 4, "gap": 16}, "gunmen": [], "traffic": [1, 3],
@@ -316,7 +316,17 @@ def build(spec, story):
     controls = controls_path(spec)
     play = {"type": "GamePlay", "maxTarget": spec["quota"]}
     objects = list(city_roots)
-    objects.append(actors.main_camera(start, yaw, bal, setup(spec, start, controls), play))
+    camera = actors.main_camera(start, yaw, bal, setup(spec, start, controls), play)
+    # The same scene asks for one target more in each later mission, up to all it has in the
+    # air and all but one in the streets (one to spare: a gunman hard to find in a side street
+    # does not hold the level up).
+    targets = len(spec.get("gangsters", [])) + len(gunmen) + len(planes) + (
+        spec["convoy"]["cars"] if spec.get("convoy") else 0)
+    if not spec["flying"]:
+        targets = max(spec["quota"], targets - 1)
+    camera["components"].append({"type": "LevelQuota", "perMission": spec.get("per_mission", 1),
+                                 "most": targets})
+    objects.append(camera)
     objects.append(actors.cameras(bal))
     if spec["flying"]:
         flight = d.points("Routes/Flight")

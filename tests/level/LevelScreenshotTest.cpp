@@ -130,6 +130,7 @@ TEST(LevelScreenshot, ThePlayScreenShowsTheRiderTheCountersTheMinimapAndTheContr
     // the middle (canvas 175..475 x 30..330).
     EXPECT_GT(count(b, 117, 20, 317, 220, white), 500) << "the minimap's rim";
     EXPECT_GT(count(b, 200, 100, 234, 140, yellow), 30) << "the rider's arrow on the minimap";
+    EXPECT_GT(count(b, 117, 20, 317, 220, red), 60) << "the gangster cars' red marks on it";
     // Bottom left: the health bar, green (the rider may have taken a hit or two); bottom
     // right: the gas pedal.
     EXPECT_GT(count(b, 32, 668, 150, 690, green), 1500) << "the health bar";

@@ -223,9 +223,9 @@ TEST(AnimationSceneWindow, EveryChaseIsDrawnInTheLetterboxWithItsTitleStoryAndSk
     MP_REQUIRE_GL();
     ChoiceReset reset;
     const Shot shots[] = {
-        {1, false, "downtown_walk"}, {1, true, "downtown_chase"}, {2, false, "docks_walk"},
-        {2, true, "docks_chase"},    {3, false, "club_walk"},     {3, true, "club_chase"},
-        {4, false, "oldtown_walk"},  {4, true, "oldtown_chase"},  {5, false, "tower_walk"},
+        {1, false, "club_walk"},       {1, true, "club_chase"},       {2, false, "downtown_walk"},
+        {2, true, "downtown_chase"},   {3, false, "docks_walk"},      {3, true, "docks_chase"},
+        {4, false, "industrial_walk"}, {4, true, "industrial_chase"}, {5, false, "tower_walk"},
         {5, true, "tower_chase"},
     };
     for (const Shot& s : shots) {

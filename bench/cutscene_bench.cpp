@@ -1,12 +1,12 @@
-// Costs of the chase cut-scene that loads a level, headless.
+// Costs of the chase cut-scene ("AnimationScene"), the scene between the level selection and a
+// level, for each level place K (1 to 5: the chase in the city of level K).
 //
-// BM_EnterCutscene: the frame-end load of "AnimationScene" that the level selection's button
-// asks for (read, parse and build the five chases, the navigation mesh from its cache, wake
-// the objects): the hitch a player feels on the press.
-// BM_ShowChase/K: the cut-scene's first frame for level place K, the one that brings in that
-// chase's corner of the city (its colliders into the physics world, its robbers onto the
-// navigation mesh); with BM_EnterCutscene it is the hitch of the press.
-// BM_CutsceneChase: the four seconds of a chase, 240 frames (the getaway car and the police
+// BM_EnterCutscene/K: what the level selection's button sets off for place K: the frame-end
+// load of "AnimationScene" (read, parse and build the five chases, the navigation mesh from its
+// cache, wake the objects) and the cut-scene's first frame, the one that brings in chase K's
+// corner of the city (its colliders into the physics world, its robbers onto the navigation
+// mesh): the hitch a player feels on the press. Target: well under 100 ms.
+// BM_CutsceneChase/K: the four seconds of chase K, 240 frames (the getaway car and the police
 // bike on the car physics and their AI drivers, the chase camera, the smoke), stopped short of
 // the hand-over; the counter per_frame gives the cost of one frame (seconds).
 // BM_CutsceneFrame/K: one frame of chase K drawn at 1280x720 on SDL's offscreen driver (Mesa's
@@ -16,11 +16,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/GameTypes.h"
+#include "BenchSupport.h"
 #include "menus/AnimationScene.h"
 #include "menus/LevelSelection.h"
 #include "menus/MissionSelection.h"
@@ -35,115 +34,69 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kChaseFrames = 240;
 
-fs::path freshFolder(const char* what) {
-    std::string pattern =
-        (fs::temp_directory_path() / (std::string("mp-bench-") + what + "-XXXXXX")).string();
-    return ::mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-}
-
-platform::EngineOptions options(const fs::path& data) {
-    platform::Log::setEcho(false);
-    platform::registerPlatformTypes();
-    game::registerGameTypes();
-    platform::EngineOptions o;
-    o.contentDir = fs::path(MP_SOURCE_DIR) / "content";
-    o.dataDir = data;
-    o.logToFile = false;
-    return o;
+void choosePlace(int place) {
+    game::LevelSelection::LevelSelect = place;
+    game::MissionSelection::MissionSelect = 1;
+    game::NavMeshMovement::isReached = false;
 }
 
 void BM_EnterCutscene(benchmark::State& state) {
-    const fs::path data = freshFolder("cutscene");
-    {
-        platform::Engine engine(options(data));
-        platform::installPlatformModules(engine);
-        game::LevelSelection::LevelSelect = 1;
-        game::MissionSelection::MissionSelect = 1;
-        std::string error;
-        // Once to fill the navigation cache, as the first visit does.
-        if (!engine.scenes().loadNow("AnimationScene", error)) {
+    bench::GameEngine engine("cutscene");
+    platform::installPlatformModules(*engine);
+    choosePlace(static_cast<int>(state.range(0)));
+    std::string error;
+    // Once to fill the navigation cache, as the first visit does.
+    if (!engine->scenes().loadNow("AnimationScene", error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!engine->scenes().loadNow("AnimationScene", error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        for (auto _ : state) {
-            engine.scenes().loadNow("AnimationScene", error);
-        }
-        engine.scenes().joinAll();
+        engine->step();
     }
-    std::error_code ec;
-    fs::remove_all(data, ec);
-    platform::Log::clearCapture();
+    engine->scenes().joinAll();
 }
-BENCHMARK(BM_EnterCutscene)->Unit(benchmark::kMillisecond);
-
-void BM_ShowChase(benchmark::State& state) {
-    const fs::path data = freshFolder("show");
-    {
-        platform::Engine engine(options(data));
-        platform::installPlatformModules(engine);
-        game::LevelSelection::LevelSelect = static_cast<int>(state.range(0));
-        game::MissionSelection::MissionSelect = 1;
-        for (auto _ : state) {
-            state.PauseTiming();
-            std::string error;
-            if (!engine.scenes().loadNow("AnimationScene", error)) {
-                state.SkipWithError(error.c_str());
-                return;
-            }
-            state.ResumeTiming();
-            engine.step();
-        }
-        engine.scenes().joinAll();
-    }
-    std::error_code ec;
-    fs::remove_all(data, ec);
-    platform::Log::clearCapture();
-}
-BENCHMARK(BM_ShowChase)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterCutscene)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
 void BM_CutsceneChase(benchmark::State& state) {
-    const fs::path data = freshFolder("chase");
     {
-        platform::Engine engine(options(data));
-        platform::installPlatformModules(engine);
-        game::LevelSelection::LevelSelect = 1;
-        game::MissionSelection::MissionSelect = 1;
+        bench::GameEngine engine("chase");
+        platform::installPlatformModules(*engine);
+        choosePlace(static_cast<int>(state.range(0)));
         for (auto _ : state) {
             state.PauseTiming();
             std::string error;
-            if (!engine.scenes().loadNow("AnimationScene", error)) {
+            if (!engine->scenes().loadNow("AnimationScene", error)) {
                 state.SkipWithError(error.c_str());
                 return;
             }
-            engine.step();
+            engine->step();
             game::NavMeshMovement::isReached = true;  // a robber at the car
-            engine.step();
-            auto* scene = engine.world().findObjectOfType<game::AnimationScene>();
+            engine->step();
+            auto* scene = engine->world().findObjectOfType<game::AnimationScene>();
             scene->cancelInvoke("Play");  // the chase goes on; no hand-over
             state.ResumeTiming();
             for (int i = 0; i < kChaseFrames; ++i) {
-                engine.step();
+                engine->step();
             }
         }
-        engine.scenes().joinAll();
+        engine->scenes().joinAll();
     }
     state.counters["per_frame"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kChaseFrames,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     game::NavMeshMovement::isReached = false;
-    std::error_code ec;
-    fs::remove_all(data, ec);
-    platform::Log::clearCapture();
 }
-BENCHMARK(BM_CutsceneChase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CutsceneChase)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
 // The cut-scene of one level place in an offscreen window, a second into the walk.
 struct CutsceneWindow {
-    fs::path data = freshFolder("frame");
+    bench::ScratchDir data{"frame"};
     std::unique_ptr<platform::Window> window;
     std::unique_ptr<platform::Engine> engine;
     platform::RenderModule* renderer = nullptr;
@@ -152,6 +105,7 @@ struct CutsceneWindow {
     explicit CutsceneWindow(int place) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        platform::EngineOptions o = bench::gameOptions(data.path());
         platform::Window::Settings settings;
         settings.size = {1280, 720};
         settings.vsync = false;
@@ -159,7 +113,6 @@ struct CutsceneWindow {
         if (!window) {
             return;
         }
-        platform::EngineOptions o = options(data);
         o.headless = true;  // the render step is timed on its own
         engine = std::make_unique<platform::Engine>(o);
         platform::installPlatformModules(*engine);
@@ -169,8 +122,7 @@ struct CutsceneWindow {
             return;
         }
         renderer->setFramebufferSize(window->drawableSize());
-        game::LevelSelection::LevelSelect = place;
-        game::MissionSelection::MissionSelect = 1;
+        choosePlace(place);
         if (!engine->scenes().loadNow("AnimationScene", error)) {
             return;
         }
@@ -188,8 +140,7 @@ struct CutsceneWindow {
         }
         engine.reset();
         window.reset();
-        std::error_code ec;
-        fs::remove_all(data, ec);
+        platform::Log::clearCapture();
     }
 };
 
@@ -215,7 +166,6 @@ void BM_CutsceneFrame(benchmark::State& state) {
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["culled"] = s.culled;
     state.counters["shadow_casters"] = s.shadowCasters;
-    platform::Log::clearCapture();
 }
 BENCHMARK(BM_CutsceneFrame)
     ->DenseRange(1, 5)

@@ -65,8 +65,10 @@ CAR_BOOT = 3.2
 # front is the door) or a "pavilion" (a glass lobby), facing `yaw` (else along the walk), its
 # front `back` metres behind the start.
 # crop, chase, keep: what of the city is taken (see above); fog: the fog's start and end.
+# via: where the getaway car drives first, in place of the route's first way-point.
 # bike: the police bike starts `back` metres behind the car's first way-point on the road, on
-# the lane of the route's first leg, or at the lane points `run` gives.
+# the lane of the route's first leg, or at the lane points `run` gives; `drive` changes how
+# its AI driver drives.
 # walk_cam: where the camera of the walk stands (the city's coordinates), its drift (m/s) and
 # field of view; action_cam: where the chase camera rides (in the car's frame: x right, z
 # ahead), where it looks (the same frame) and its field of view.
@@ -78,12 +80,14 @@ STAGES = [
      "fog": (40, 160),
      "bike": {"back": 48},
      "walk_cam": {"at": [17, 2.4, 11], "drift": [0, -0.05, 0.25], "fov": 52},
-     "action_cam": {"offset": [2.6, 0.55, 12.5], "look": [0, 0.9, -3], "fov": 52},
+     "action_cam": {"offset": [3.2, 1.9, 12.0], "look": [0, 0.6, -7], "fov": 52},
      "lines": ["DISPATCH: Mr. RB is at the city club. Catch him if you can.",
                "DISPATCH: He is coming out of the front door with his men."],
      "chase_line": "RIDER: Not tonight, RB!"},
     {"city": 2, "district": "Downtown", "robbers": 3, "speed": 2.8, "gap": 2.0,
-     "door": {"kind": "facade", "yaw": 90, "back": 0.66, "trim": [0.78, 0.8, 0.84, 1],
+     # The office block's own entrance, a dozen metres down the pavement from the car.
+     "door": {"kind": "facade", "at": (-11.26, -142.0), "yaw": 90,
+              "trim": [0.78, 0.8, 0.84, 1],
               "light": [1, 0.95, 0.8, 1]},
      "crop": {"near": 25, "props": 15}, "chase": 150, "seen": 90,
      "keep": ["City/Landmarks/%s" % n for n in ("PoliceHQ", "HQWing1", "HQWing2", "HQSteps",
@@ -91,13 +95,14 @@ STAGES = [
                                                   "FlagPole2", "Flag2", "FlagPole3", "Flag3")],
      "fog": (60, 260),
      "bike": {"back": 50},
-     "walk_cam": {"at": [4.5, 2.2, -138], "drift": [0, 0, 0.15], "fov": 54},
+     "walk_cam": {"at": [1.5, 2.6, -114], "drift": [0, 0, -0.2], "fov": 50},
      "action_cam": {"offset": [2.2, 0.5, 11.5], "look": [0, 0.9, -3], "fov": 50},
      "lines": ["DISPATCH: Mr. RB is running for his car, south of Justice Square.",
                "DISPATCH: Bring him in to headquarters, rider."],
      "chase_line": "RIDER: Finally, RB. You are busted!"},
     {"city": 3, "district": "Sea Port Docks", "robbers": 2, "speed": 3.0, "gap": 2.0,
-     "door": {"kind": "hut", "back": 0.5, "size": [6.0, 2.9, 2.6],
+     # The dock office out on the apron, clear of the lamps and the container stacks.
+     "door": {"kind": "hut", "at": (27.0, 95.5), "yaw": 270, "size": [6.0, 2.9, 2.6],
               "color": [0.36, 0.44, 0.52, 1], "trim": [0.9, 0.9, 0.86, 1],
               "light": [1, 0.8, 0.5, 1]},
      "crop": {"near": 25, "props": 15}, "chase": 150, "seen": 90,
@@ -106,7 +111,7 @@ STAGES = [
      "fog": (50, 190),
      "bike": {"back": 55},
      "walk_cam": {"at": [6, 1.6, 80], "drift": [0.2, 0, 0], "fov": 54},
-     "action_cam": {"offset": [-8.0, 0.8, 1.5], "look": [0, 0.9, 3.0], "fov": 50},
+     "action_cam": {"offset": [-4.5, 1.5, 11.0], "look": [0, 0.7, -7], "fov": 52},
      "lines": ["DISPATCH: RB's brother deals drugs at the country-side sea port.",
                "DISPATCH: He is leaving the dock office for a car on the quay."],
      "chase_line": "RIDER: Going after him along the quay!"},
@@ -130,7 +135,11 @@ STAGES = [
      "keep": ["City/Landmarks/Tower", "City/Landmarks/TowerLawn"],
      "fog": (70, 230),
      "bike": {"run": lambda plan: [plan.street_point("TowerRing", 10, t, 3.0)
-                                   for t in (0.25, 0.75)]},
+                                   for t in (0.7, 0.95)],
+              "drive": {"targetSpeed": 21, "cornerSpeed": 6}},
+     # Off the ring into the avenue's outer lane, then over beside the median: the route's own
+     # corner, taken from a standing start, swings the car wide onto the median's nose.
+     "via": [(-11.5, 63.8), (-8.5, 58.5), (-7.0, 50.0)],
      "drive": {"cornerSpeed": 7, "lookAhead": 6},
      "walk_cam": {"at": [-36, 1.8, 64], "drift": [0, 0.04, 0.3], "fov": 56},
      "action_cam": {"offset": [1.5, 0.5, 9.0], "look": [0, 1.0, -3], "fov": 58},
@@ -250,6 +259,13 @@ class Stage:
         chase = [flat(p) for p in self.city.points("Routes/AnimationChase/CarChase")]
         # The car's own spot is the route's first point: it drives from there to the next.
         self.getaway = first_metres(chase, spec["chase"])[1:]
+        if "via" in spec:
+            # The first corner taken on a line of the stage's own.
+            self.getaway = [tuple(p) for p in spec["via"]] + self.getaway[1:]
+            for p in spec["via"]:
+                if not plan.on_road(p, 0.01):
+                    raise StageError("chase %d: the getaway car's way-point (%.1f, %.1f) is off "
+                                     "the carriageway of city%d" % (n, p[0], p[1], spec["city"]))
         # What of the car's way the four seconds of the chase show.
         self.seen = first_metres(chase, spec["seen"])
         self.offset = (STAGE_SPACING * (n - 1) - cx, 0, -cz)
@@ -515,7 +531,7 @@ def chase(stage, city):
         getaway_car(path + "/Cars/Getaway", (stage.car[0], 0, stage.car[1]),
                     r3(stage.car_yaw), path + "/Routes/Getaway", spec.get("drive")),
         police_bike(path + "/Cars/PoliceBike", (stage.bike[0][0], 0, stage.bike[0][1]),
-                    r3(bike_yaw), path + "/Routes/Police"),
+                    r3(bike_yaw), path + "/Routes/Police", spec["bike"].get("drive")),
     ])
     sounds = thing("Sounds", [{"type": "AudioSource", "clip": "tireSkid", "volume": 0.9}])
     stage_comp = {
@@ -548,7 +564,9 @@ def wheel_nodes(prefix, model_name, front, rear, half_track, axle):
 
 def getaway_car(path, pos, yaw, route, drive=None):
     wheels = {"wheel" + w: ref(path + "/Wheel" + w) for w in ("FL", "FR", "RL", "RR")}
-    car = {"type": "CarController", "topSpeed": 26, "acceleration": 8.5}
+    # A getaway driver who takes the corners hard: the chases start on city corners (the tower
+    # ring onto the avenue, the club square onto the boulevard) a few car lengths from the car.
+    car = {"type": "CarController", "topSpeed": 26, "acceleration": 8.5, "turnGrip": 14}
     car.update(wheels)
     return thing("Getaway", [
         {"type": "Rigidbody", "mass": 1500},
@@ -565,16 +583,19 @@ def getaway_car(path, pos, yaw, route, drive=None):
     ] + wheel_nodes(path, "gangster_car_wheel", 1.42, -1.42, 0.79, 0.36), pos=pos, yaw=yaw)
 
 
-def police_bike(path, pos, yaw, route):
+def police_bike(path, pos, yaw, route, drive=None):
     """The rider on the police bike, driven by the AI car driver on a narrow chassis that cannot
     tip (its roll and pitch are held)."""
     return thing("PoliceBike", [
         {"type": "Rigidbody", "mass": 260, "freezeRotationX": True, "freezeRotationZ": True},
         {"type": "BoxCollider", "size": [0.6, 0.9, 2.0], "center": [0, 0.75, 0]},
         {"type": "CarController", "wheelbase": 1.42, "track": 0.56, "axleHeight": 0.31,
-         "wheelRadius": 0.31, "topSpeed": 32, "acceleration": 11, "turnGrip": 12},
-        {"type": "CarAIController", "path": ref(route), "loop": False, "targetSpeed": 30,
-         "cornerSpeed": 14, "lookAhead": 10, "enabled": False},
+         "wheelRadius": 0.31, "topSpeed": 32, "acceleration": 11, "turnGrip": 16},
+        # The getaway car is right ahead all the way: braking for it as for an obstacle would
+        # hold the bike back at a safe distance instead of closing in.
+        dict({"type": "CarAIController", "path": ref(route), "loop": False, "targetSpeed": 30,
+              "cornerSpeed": 14, "lookAhead": 10, "avoidObstacles": False, "enabled": False},
+             **(drive or {})),
         {"type": "AudioSource", "clip": "bikeEngine", "loop": True, "volume": 0.9},
     ], [
         thing("Model", [model("motorbike_body")], [

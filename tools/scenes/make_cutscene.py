@@ -84,7 +84,7 @@ STAGES = [
      "lines": ["DISPATCH: Mr. RB is at the city club. Catch him if you can.",
                "DISPATCH: He is coming out of the front door with his men."],
      "chase_line": "RIDER: Not tonight, RB!"},
-    {"city": 2, "district": "Downtown", "robbers": 3, "speed": 2.8, "gap": 2.0,
+    {"city": 2, "district": "Downtown", "robbers": 3, "speed": 3.2, "gap": 2.0,
      # The office block's own entrance, a dozen metres down the pavement from the car.
      "door": {"kind": "facade", "at": (-11.26, -142.0), "yaw": 90,
               "trim": [0.78, 0.8, 0.84, 1],
@@ -100,7 +100,7 @@ STAGES = [
      "lines": ["DISPATCH: Mr. RB is running for his car, south of Justice Square.",
                "DISPATCH: Bring him in to headquarters, rider."],
      "chase_line": "RIDER: Finally, RB. You are busted!"},
-    {"city": 3, "district": "Sea Port Docks", "robbers": 2, "speed": 3.0, "gap": 2.0,
+    {"city": 3, "district": "Sea Port Docks", "robbers": 2, "speed": 3.4, "gap": 2.0,
      # The dock office out on the apron, clear of the lamps and the container stacks.
      "door": {"kind": "hut", "at": (27.0, 95.5), "yaw": 270, "size": [6.0, 2.9, 2.6],
               "color": [0.36, 0.44, 0.52, 1], "trim": [0.9, 0.9, 0.86, 1],
@@ -723,7 +723,7 @@ def main():
         return 1
     write(os.path.join(SCENES, "animation_scene.json"), doc)
     for stage, o in zip(stages, doc["objects"][2]["children"]):
-        print("chase%d %s: %d objects, the first robber at the car after %.1f s" %
+        print("chase%d %s: %d objects, the first robber %.1f s from the car at full pace" %
               (stage.n, stage.spec["district"], crop.count([o]), stage.first_arrival()))
     print("in all: %d objects" % crop.count(doc["objects"]))
     return 0

@@ -24,7 +24,8 @@ and the colliders of the city standing on it sit under the always active Navigat
 colliders sit under Animations/ChaseN, and the robbers under Robbers/ChaseN, because the
 cut-scene hides the one robbers' group when the chase starts.
 
-Run from the repository root:  python3 tools/scenes/make_cutscene.py
+Run from the repository root:  python3 tools/scenes/make_cutscene.py [--out DIR]
+(--out DIR writes the scene into DIR instead of content/scenes).
 """
 import math
 import os
@@ -246,7 +247,11 @@ class Stage:
         self.n = n
         self.city = districts.build(spec["city"])
         plan = self.city.plan
-        self.walk = [flat(p) for p in self.city.points("Routes/AnimationChase/RobbersWalk")]
+        if spec["robbers"] < 1 or spec["speed"] <= 0 or spec["gap"] < 0:
+            raise StageError("chase %d: needs at least one robber, a pace above 0 and a gap of "
+                             "0 or more (got %r robbers at %r m/s, %r m apart)" %
+                             (n, spec["robbers"], spec["speed"], spec["gap"]))
+        self.walk = self.route("RobbersWalk", 2)
         door = spec["door"]
         if door is not None and "at" in door:
             # A door off the walk's start: the robbers first walk out to it.
@@ -256,7 +261,7 @@ class Stage:
             self.walk.insert(0, out)
         (cx, _, cz), self.car_yaw = self.city.place("Routes/AnimationChase/GetawayCar")
         self.car = (cx, cz)
-        chase = [flat(p) for p in self.city.points("Routes/AnimationChase/CarChase")]
+        chase = self.route("CarChase", 3)
         # The car's own spot is the route's first point: it drives from there to the next.
         self.getaway = first_metres(chase, spec["chase"])[1:]
         if "via" in spec:
@@ -275,6 +280,17 @@ class Stage:
                 raise StageError("chase %d: the police bike's way-point (%.1f, %.1f) is off the "
                                  "carriageway of city%d" % (n, p[0], p[1], spec["city"]))
         self.ways = self.robbers_ways()
+
+    def route(self, name, least):
+        """The way-points of the city's Routes/AnimationChase/`name` on the ground, at least
+        `least` of them."""
+        path = "Routes/AnimationChase/" + name
+        pts = [flat(p) for p in self.city.points(path)]
+        if len(pts) < least:
+            raise StageError("chase %d: city%d's %s has %d way-point%s; it needs %d or more" %
+                             (self.n, self.spec["city"], path, len(pts),
+                              "" if len(pts) == 1 else "s", least))
+        return pts
 
     @staticmethod
     def bike_run(plan, chase, bike):
@@ -715,13 +731,23 @@ def scene():
     return doc, stages
 
 
-def main():
+def main(argv):
+    out = SCENES
+    if "--out" in argv:
+        i = argv.index("--out")
+        if i + 1 >= len(argv):
+            print("make_cutscene: --out needs a folder", file=sys.stderr)
+            return 2
+        out = argv[i + 1]
     try:
         doc, stages = scene()
-    except (StageError, KeyError, districts.PlanError) as e:
+    except (StageError, districts.PlanError) as e:
         print("make_cutscene: %s" % e, file=sys.stderr)
         return 1
-    write(os.path.join(SCENES, "animation_scene.json"), doc)
+    except KeyError as e:  # a route or an object the city does not have
+        print("make_cutscene: %s" % e.args[0], file=sys.stderr)
+        return 1
+    write(os.path.join(out, "animation_scene.json"), doc)
     for stage, o in zip(stages, doc["objects"][2]["children"]):
         print("chase%d %s: %d objects, the first robber %.1f s from the car at full pace" %
               (stage.n, stage.spec["district"], crop.count([o]), stage.first_arrival()))
@@ -730,4 +756,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -164,6 +164,7 @@ void BM_CutsceneFrame(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = s.drawCalls;
+    state.counters["instances"] = s.instances;
     state.counters["culled"] = s.culled;
     state.counters["shadow_casters"] = s.shadowCasters;
 }

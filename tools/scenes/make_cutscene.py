@@ -173,16 +173,6 @@ def thing(name, components=None, children=None, pos=(0, 0, 0), yaw=0, scale=None
     return o
 
 
-def glow(name, pos, color, size):
-    """A soft light that never moves: one lasting additive particle."""
-    return thing(name, [{"type": "ParticleEmitter", "rateOverTime": 0, "bursts": [[0, 1]],
-                         "loop": False, "duration": 1, "startLifetime": [100000, 100000],
-                         "startSpeed": [0, 0], "startSize": [size, size], "startColor": color,
-                         "colorOverLifetime": [[0, 1, 1, 1, 1], [1, 1, 1, 1, 1]],
-                         "shape": "Point", "maxParticles": 1, "blending": "Additive",
-                         "texture": "fx/glow"}], pos=pos)
-
-
 def tyre_smoke(name, pos):
     return thing(name, [{"type": "ParticleEmitter", "playOnAwake": False, "loop": False,
                          "duration": 1.2, "rateOverTime": 40, "startLifetime": [1.2, 1.8],
@@ -196,8 +186,6 @@ def tyre_smoke(name, pos):
                          "shapeRadius": 0.25, "coneAngle": 35, "axis": [0, 0.3, -1],
                          "maxParticles": 80, "texture": "fx/smoke", "textureSheet": [2, 2],
                          "randomSeed": 7}], pos=pos)
-
-
 
 
 class StageError(Exception):
@@ -636,7 +624,6 @@ def police_bike(path, pos, yaw, route, drive=None):
     ], pos=pos, yaw=yaw)
 
 
-
 # ---- the interface ----
 
 def skip_button():
@@ -692,8 +679,6 @@ def loading_screen():
         ]),
         obj("Status", [place((0.5, 0.5), (0, -140), (900, 50)), label("", 30, MUTED)]),
     ], active=False)
-
-
 
 
 def scene():

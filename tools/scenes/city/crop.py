@@ -3,10 +3,11 @@
     from city import crop
     near = crop.Near([walk_points, chase_points])        # polylines of (x, z)
     kept = crop.crop(city.roots, [(near, 80)], keep=["City/Landmarks/Tower"])
-    ground, kept = crop.take_colliders(kept, (x0, z0, x1, z1))
+    walked = crop.take_colliders(kept, (x0, z0, x1, z1))  # kept loses those colliders
 
 `crop` keeps whole objects (an object with components goes with everything under it) whose
-footprint comes within a distance of some polylines, and the groups that hold them;
+footprint comes within a distance of some polylines or that some cameras see across the ground
+(`Sight`), and the groups that hold them;
 `take_colliders` moves the colliders of the objects standing in a rectangle out into a tree of
 their own (the same places, nothing drawn), for a navigation bake that must see them while the
 drawn city is switched off. Places are read as the cities write them: positions, a yaw and a

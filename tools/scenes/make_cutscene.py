@@ -64,8 +64,11 @@ CAR_BOOT = 3.2
 # door: the door they come out of, where the city has none of its own at the walk's start: a
 # "facade" (a doorway on the wall behind the start), a "hut" (a small building of `size` whose
 # front is the door) or a "pavilion" (a glass lobby), facing `yaw` (else along the walk), its
-# front `back` metres behind the start.
-# crop, chase, keep: what of the city is taken (see above); fog: the fog's start and end.
+# front `back` metres behind the start, or at `at` (the city's x, z), from where the robbers
+# walk to the start first.
+# crop, chase, seen, keep: what of the city is taken (see above: the car's route is cut at
+# `chase` metres, the chase camera rides along its first `seen`); fog: the fog's start and end.
+# drive: changes to how the getaway car's AI driver drives.
 # via: where the getaway car drives first, in place of the route's first way-point.
 # bike: the police bike starts `back` metres behind the car's first way-point on the road, on
 # the lane of the route's first leg, or at the lane points `run` gives; `drive` changes how

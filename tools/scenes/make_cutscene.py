@@ -83,7 +83,7 @@ STAGES = [
      "crop": {"near": 25, "props": 15}, "chase": 150, "seen": 90, "keep": [],
      "fog": (40, 160),
      "bike": {"back": 48},
-     "walk_cam": {"at": [17, 2.4, 11], "drift": [0, -0.05, 0.25], "fov": 52},
+     "walk_cam": {"at": [24, 2.8, 5], "drift": [0, -0.05, 0.25], "fov": 54},
      "action_cam": {"offset": [3.2, 1.9, 12.0], "look": [0, 0.6, -7], "fov": 52},
      "lines": ["DISPATCH: Mr. RB is at the city club. Catch him if you can.",
                "DISPATCH: He is coming out of the front door with his men."],

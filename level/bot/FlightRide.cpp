@@ -28,6 +28,11 @@ constexpr float kFullPitch = 35;
 // Below this height over the ground it climbs whatever it is after.
 constexpr float kFloor = 30;
 constexpr float kCeiling = 110;
+// Circling an enemy nearer than this (metres) for this long without getting it in front, it
+// flies straight out for a while.
+constexpr float kTooNear = 90;
+constexpr float kCircleSeconds = 3;
+constexpr float kExtendSeconds = 3.5f;
 
 float bearing(const glm::vec3& f, const glm::vec3& d) {
     return std::atan2(f.z * d.x - f.x * d.z, f.x * d.x + f.z * d.z);
@@ -74,6 +79,21 @@ void FlightRide::ride(const BotView& view, BotHands& hands, float dt) {
         goal = target->aim + velocity * (distance / kRoundSpeed);
     }
     glm::vec3 to = goal - view.position;
+    extending_ = std::max(0.0f, extending_ - dt);
+    if (target != nullptr && extending_ <= 0 && distance < kTooNear && dt > 0) {
+        const float off =
+            std::acos(std::clamp(glm::dot(glm::normalize(to), view.forward), -1.0f, 1.0f));
+        circling_ = off > glm::radians(kFireCone) ? circling_ + dt : 0.0f;
+        if (circling_ > kCircleSeconds) {
+            extending_ = kExtendSeconds;
+            circling_ = 0;
+        }
+    }
+    if (extending_ > 0) {
+        // Straight on, level, away from it.
+        goal = view.position + glm::vec3(view.forward.x, 0, view.forward.z) * 100.0f;
+        to = goal - view.position;
+    }
 
     // What is below and ahead, as a pilot sees it out of the window.
     platform::RaycastHit below;

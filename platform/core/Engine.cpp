@@ -123,6 +123,9 @@ void Engine::step(double realDelta) {
         for (EngineModule* m : moduleList_) {
             m->render(*this);
         }
+        for (EngineModule* m : moduleList_) {
+            m->afterDrawing(*this);
+        }
     }
 }
 

@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
         std::ostringstream out;
         platform::ScriptRunner runner(engine, out);
         platform::installScriptCommands(engine, runner);
+        game::installGameScriptCommands(engine, runner, out);
         const bool bot = runner.hasCommand("autoplay");
         const fs::path scripts = fs::path(MP_SOURCE_DIR) / "tools" / "soak" / "scenes";
         if (engine.scenes().sceneCount() == 0) {

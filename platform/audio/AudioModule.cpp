@@ -179,6 +179,10 @@ void AudioModule::collectEnded() {
     }
 }
 
+void AudioModule::sceneLoaded(Engine&) {
+    AudioClip::releaseUnused(kKeptClipBytes);
+}
+
 void AudioModule::beginFrame(Engine& engine) {
     if (device_ != 0 && !frameClocked_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
         // The device went away (unplugged headphones with nothing to fall back on). Its thread

@@ -79,6 +79,13 @@ public:
     void clearRecord() { played_.clear(); }
 
     void beginFrame(Engine& engine) override;
+    /// Lets go of the clips the last scene alone used, keeping kKeptClipBytes of them decoded.
+    void sceneLoaded(Engine& engine) override;
+
+    /// Samples of clips no scene holds that a scene change keeps decoded: the latest used short
+    /// sounds. A music track (some ten megabytes) is not kept: a level played again decodes its
+    /// music anew while its cut-scene plays, rather than every city's music staying in memory.
+    static constexpr std::size_t kKeptClipBytes = std::size_t(4) << 20;
 
 private:
     friend class AudioSource;

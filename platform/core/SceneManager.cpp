@@ -13,6 +13,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/TextFile.h"
 #include "platform/core/World.h"
+#include "platform/system/HeapPolicy.h"
 
 namespace platform {
 
@@ -408,6 +409,7 @@ void SceneManager::activate(std::unique_ptr<PreparedScene> scene) {
     for (EngineModule* m : engine_.modules()) {
         m->sceneLoaded(engine_);
     }
+    releaseFreePages();
 }
 
 bool SceneManager::loadNow(std::string_view nameOrIndex, std::string& error) {

@@ -39,7 +39,7 @@
 namespace {
 
 // The level scene whose frames cost the most (the largest median of BM_PlayingLevelFrameOf).
-constexpr int kHeaviestLevel = 4;
+constexpr int kHeaviestLevel = 2;
 
 class LevelEngine : public bench::GameEngine {
 public:

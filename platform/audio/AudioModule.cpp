@@ -180,7 +180,7 @@ void AudioModule::collectEnded() {
 }
 
 void AudioModule::sceneLoaded(Engine&) {
-    AudioClip::releaseUnused(kKeptClipBytes);
+    framesToRelease_ = kReleaseAfterFrames;
 }
 
 void AudioModule::beginFrame(Engine& engine) {
@@ -216,6 +216,9 @@ void AudioModule::beginFrame(Engine& engine) {
         } while (frames > 0);
     }
     collectEnded();
+    if (framesToRelease_ > 0 && --framesToRelease_ == 0) {
+        AudioClip::releaseUnused(kKeptClipBytes);
+    }
 }
 
 VoiceId AudioModule::play(const AudioClip& clip, float volume, bool loop, bool oneShot,

@@ -79,8 +79,11 @@ public:
     void clearRecord() { played_.clear(); }
 
     void beginFrame(Engine& engine) override;
-    /// Lets go of the clips the last scene alone used, keeping kKeptClipBytes of them decoded.
+    /// Lets go of the clips the last scene alone used, keeping kKeptClipBytes of them decoded,
+    /// kReleaseAfterFrames frames after a scene has come in: by then the mixer has let go of
+    /// the last scene's voices (they fade out over a few milliseconds).
     void sceneLoaded(Engine& engine) override;
+    static constexpr int kReleaseAfterFrames = 30;
 
     /// Samples of clips no scene holds that a scene change keeps decoded: the latest used short
     /// sounds. A music track (some ten megabytes) is not kept: a level played again decodes its
@@ -117,6 +120,7 @@ private:
     std::vector<PlayedSound> played_;
     std::vector<float> scratch_;
     double frameCarry_ = 0;
+    int framesToRelease_ = 0;
 
     // Shared between the threads, under queueMutex_, each side holding it only to swap lists.
     std::mutex queueMutex_;

@@ -17,10 +17,11 @@ inline constexpr std::size_t kLargeBlockBytes = std::size_t(1) << 20;
 void applyHeapPolicy();
 
 /// Hands the heap's free pages back to the system (a couple of milliseconds). The scene
-/// manager calls it once a scene has replaced another: the last scene's memory is free then,
-/// in pages spread through the heap that the allocator would otherwise keep, so without it the
-/// resident memory creeps up with each level played though the game holds no more. Does
-/// nothing where the allocator is not glibc's (others return free pages on their own).
+/// manager calls it some frames after a scene has replaced another: the last scene's memory is
+/// free then, in pages spread through the heap that the allocator would otherwise keep, so
+/// without it the resident memory creeps up with each level played though the game holds no
+/// more. Does nothing where the allocator is not glibc's (others return free pages on their
+/// own).
 void releaseFreePages();
 
 }  // namespace platform

@@ -13,12 +13,15 @@
 // (which moves the level and mission on), after a lost one the level selection's choice; then
 // the cut-scene, skipped, and its background load of level scene K (the level's position in
 // its mission). Memory is read when the level scene is in, before the bot plays: what the last
-// level left behind. The first five levels warm up (each city's first visit bakes its
-// navigation mesh into the cache and reads its models); from the sixth on, no level may pass
-// the most seen before by more than --level-growth-kb, and the last five levels (the last time
-// round the five scenes) may hold at most that much more than the sixth to tenth. The resident
-// memory may never pass --max-resident-mb. The sanitizer build reads the heap instead: its
-// shadow memory and quarantine make resident memory meaningless there.
+// level left behind. The first five levels warm up: each city's first visit adds its models
+// and templates to the caches that the later cities share, fills the budget of short sounds
+// kept between scenes, and with a fresh data folder bakes its navigation mesh into the cache
+// (level 3, the first visit of the third city, holds some 3 MB more than level 2 for that).
+// From the sixth on, no level may pass the most seen before by more than --level-growth-kb,
+// and the last five levels (the last time round the five scenes) may hold at most that much
+// more than the sixth to tenth. The resident memory may never pass --max-resident-mb. The
+// sanitizer build reads the heap instead: its shadow memory and quarantine make resident
+// memory meaningless there.
 //
 //   mp-soak [--rounds N] [--only scenes|levels] [--content DIR] [--data-dir DIR]
 //           [--growth-kb KB] [--level-growth-kb KB] [--max-resident-mb MB]

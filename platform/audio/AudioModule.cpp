@@ -226,6 +226,9 @@ VoiceId AudioModule::play(const AudioClip& clip, float volume, bool loop, bool o
     if (!clip) {
         return 0;
     }
+    if (played_.size() >= kPlayedRecordLimit) {
+        played_.erase(played_.begin(), played_.begin() + long(kPlayedRecordLimit / 2));
+    }
     played_.push_back(PlayedSound{clip.name(), realNow(), oneShot, loop, std::string(source)});
     VoiceId id = nextVoice_++;
     live_[id] = LiveVoice{};

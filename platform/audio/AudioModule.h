@@ -72,8 +72,11 @@ public:
     /// The SDL driver in use ("pulseaudio", "dummy"); empty when silent.
     const std::string& driver() const { return driver_; }
 
-    /// Every sound asked to play since the module was made or the record was cleared, in order.
+    /// Every sound asked to play since the module was made or the record was cleared, in order;
+    /// of a long session, the latest: past kPlayedRecordLimit sounds the older half goes (the
+    /// indices of those left shift down), so hours of gunfire do not fill memory.
     const std::vector<PlayedSound>& played() const { return played_; }
+    static constexpr std::size_t kPlayedRecordLimit = 2048;
     /// Whether `clip` was asked to play at or after index `fromIndex` of played().
     bool playedSince(std::string_view clip, std::size_t fromIndex = 0) const;
     void clearRecord() { played_.clear(); }

@@ -1,5 +1,6 @@
-// Clips that no scene holds any more: a scene change lets them go, but for the latest asked for
-// of them up to a budget, so memory does not fill with every city's music over a long session.
+// What sound leaves behind over a long session: clips that no scene holds any more go at a
+// scene change, but for the latest asked for of them up to a budget, so memory does not fill
+// with every city's music; and the record of sounds played keeps only the latest.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,4 +67,22 @@ TEST_F(LevelMusicRelease, TheNextLevelLetsTheLastCitysMusicGoAndKeepsItsOwn) {
     std::weak_ptr<const ClipSamples> second = AudioClip::load("city2Music").samples();
     e->runFor(1);
     EXPECT_FALSE(second.expired()) << "level 2 plays its own music";
+}
+
+TEST(AudioModuleRecord, AHoursLongSessionKeepsOnlyTheLatestSoundsPlayed) {
+    test::TestEngine e;
+    e->addModule(std::make_unique<platform::AudioModule>("dummy"));
+    platform::AudioModule& audio = *e->module<platform::AudioModule>();
+    AudioClip tick = AudioClip::load("tick");
+    AudioClip hum = AudioClip::load("hum");
+    const std::size_t limit = platform::AudioModule::kPlayedRecordLimit;
+    for (std::size_t i = 0; i < 3 * limit; ++i) {
+        audio.play(i % 2 == 0 ? tick : hum, 0.1f);
+        audio.stop(audio.play(tick, 0.1f));
+    }
+    audio.play(hum);
+    EXPECT_LE(audio.played().size(), limit);
+    EXPECT_GE(audio.played().size(), limit / 2);
+    EXPECT_EQ(audio.played().back().clip, "hum") << "the latest sound is the last one";
+    EXPECT_TRUE(audio.playedSince("hum", audio.played().size() - 1));
 }

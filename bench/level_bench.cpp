@@ -10,8 +10,8 @@
 // BM_PlayingLevelFrameOf/K: the same for each level scene K, to show which is the heaviest.
 // BM_LevelLoad/K: loading level scene K again, as a restart does, with its navigation mesh from
 // the disk cache, up to and with its first frame (every start() run), the copy before unloaded.
-// Target: at most 20 ms each. (The first load of a level in a process also decodes its city's
-// music, some 30 ms more, on the loading thread while the cut-scene plays.)
+// Target: at most 20 ms each. (A level entered from another city's level also decodes its
+// city's music, some 30 ms more, on the loading thread while the cut-scene plays.)
 //
 // Every level is played at its mission 4 number (15 + K), the hardest: the most gunfire.
 #include <benchmark/benchmark.h>
@@ -178,7 +178,7 @@ BENCHMARK(BM_PlayingLevelFrameOf)
     ->DenseRange(1, 5)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
-    ->MinTime(2.0);
+    ->MinTime(1.0);
 
 void BM_LevelLoad(benchmark::State& state) {
     LevelEngine e;

@@ -1,7 +1,9 @@
 #include "platform/nav/NavBakeSettings.h"
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
+#include <string>
 
 namespace platform {
 namespace {
@@ -17,6 +19,22 @@ bool check(bool ok, const char* field, const char* want, float value, std::strin
         error = std::string("\"") + field + "\" must be " + want + ", got " + shown(value);
     }
     return ok;
+}
+
+// A length measured in cells of `cell` metres must stay within `most` cells.
+bool cells(float length, float cell, int most, const char* field, const char* cellField,
+           const char* why, std::string& error) {
+    // In floats, as the baker divides.
+    const double n = std::ceil(length / cell);
+    if (n <= double(most)) {
+        return true;
+    }
+    char count[64];
+    std::snprintf(count, sizeof(count), "%.0f", n);
+    error = std::string("\"") + field + "\" of " + shown(length) + " m is " + count + " cells of " +
+            shown(cell) + " m (" + cellField + "), more than the " + std::to_string(most) + " " +
+            why;
+    return false;
 }
 
 }  // namespace
@@ -52,7 +70,18 @@ bool NavBakeSettings::validate(std::string& error) const {
            check(finite(detailSampleDistance) && detailSampleDistance >= 0, "detailSampleDistance",
                  "at least 0 metres", detailSampleDistance, error) &&
            check(finite(detailSampleMaxError) && detailSampleMaxError >= 0, "detailSampleMaxError",
-                 "at least 0 metres", detailSampleMaxError, error);
+                 "at least 0 metres", detailSampleMaxError, error) &&
+           // Against each other: Recast erodes by a distance field of one byte, keeps a column's
+           // heights in 13 bits and searches a simplified border's error as a square of cells,
+           // so past these a bake would go wrong quietly or run for minutes.
+           cells(agentRadius, cellSize, kMaxRadiusCells, "agentRadius", "cellSize",
+                 "a bake can erode; raise cellSize or lower agentRadius", error) &&
+           cells(agentHeight, cellHeight, kMaxHeightCells, "agentHeight", "cellHeight",
+                 "a column of cells holds; raise cellHeight", error) &&
+           cells(agentMaxClimb, cellHeight, kMaxHeightCells, "agentMaxClimb", "cellHeight",
+                 "a column of cells holds; raise cellHeight", error) &&
+           cells(edgeMaxError, cellSize, kMaxEdgeErrorCells, "edgeMaxError", "cellSize",
+                 "a bake searches; lower edgeMaxError", error);
 }
 
 }  // namespace platform

@@ -24,8 +24,23 @@
 namespace platform {
 namespace {
 
-// A scene of more cells than this is refused rather than left to run for minutes.
+// A scene of more cells than this is refused rather than left to run for minutes (a 2 km ground
+// at the default 0.3 m cells is 44 million and bakes in about 3 s on two threads).
 constexpr long long kMaxCells = 64ll * 1024 * 1024;
+// Tiles overlap by their borders, so small tiles for a large agent bake many cells more than the
+// scene holds: the cells of every tile with its border stay within this.
+constexpr long long kMaxBakedCells = kMaxCells * 3 / 2;
+// Each tile costs its own pass of Recast and its own block of the mesh.
+constexpr long long kMaxTiles = 16384;
+// The detail mesh samples a polygon's bounding square on a grid; one polygon never holds more
+// than this many samples across (Recast keeps them all, four ints each, and walks them all for
+// every height it adds).
+constexpr int kMaxDetailSamplesAcross = 64;
+// Recast joins the triangles of one outline into polygons by trying every pair, again after
+// each join: a cost that grows with the cube of the corners, 0.1 s at 400, 4 s at 1200 and
+// minutes at a few thousand (a ground whose border is split at every cell, edgeMaxLength being
+// one cell).
+constexpr int kMaxOutlineCorners = 512;
 // One tile of more cells a side than this would overflow a tile's 16-bit vertex indices on a
 // busy scene, so a scene that asks for one tile but is larger is cut into tiles of kAutoTile;
 // so is one baked with layer regions, whose partition slows to seconds on one large tile.
@@ -75,6 +90,32 @@ struct Grid {
     int border = 0;
 };
 
+// A count of cells from a size in metres (divided in floats, as ever, so that a bake keeps its
+// polygons), kept within what an int holds: an area of a billion square metres drops every
+// region rather than wrapping round to keep them all.
+int cellCount(float cells) {
+    return cells < float(1 << 30) ? int(std::max(cells, 0.0f)) : 1 << 30;
+}
+
+// The detail mesh's sample spacing for this tile's polygons: as asked, or wider where the
+// largest polygon would hold more than kMaxDetailSamplesAcross samples across.
+float detailSpacing(const rcPolyMesh& pmesh, float asked) {
+    int widest = 0;
+    for (int i = 0; i < pmesh.npolys; ++i) {
+        const unsigned short* p = &pmesh.polys[std::size_t(i) * std::size_t(pmesh.nvp) * 2];
+        int x0 = 0xffff, x1 = 0, z0 = 0xffff, z1 = 0;
+        for (int j = 0; j < pmesh.nvp && p[j] != RC_MESH_NULL_IDX; ++j) {
+            const unsigned short* v = &pmesh.verts[std::size_t(p[j]) * 3];
+            x0 = std::min(x0, int(v[0]));
+            x1 = std::max(x1, int(v[0]));
+            z0 = std::min(z0, int(v[2]));
+            z1 = std::max(z1, int(v[2]));
+        }
+        widest = std::max({widest, x1 - x0, z1 - z0});
+    }
+    return std::max(asked, float(widest) * pmesh.cs / float(kMaxDetailSamplesAcross));
+}
+
 struct TileResult {
     std::vector<std::uint8_t> data;
     int polygons = 0;
@@ -92,11 +133,12 @@ public:
         base_.walkableHeight = int(std::ceil(s.agentHeight / s.cellHeight));
         base_.walkableClimb = int(std::floor(s.agentMaxClimb / s.cellHeight));
         base_.walkableRadius = int(std::ceil(s.agentRadius / s.cellSize));
-        base_.maxEdgeLen = int(s.edgeMaxLength / s.cellSize);
+        base_.maxEdgeLen = cellCount(s.edgeMaxLength / s.cellSize);
         base_.maxSimplificationError = s.edgeMaxError / s.cellSize;
-        base_.minRegionArea = int(s.minRegionArea / (s.cellSize * s.cellSize));
-        base_.mergeRegionArea = int(s.mergeRegionArea / (s.cellSize * s.cellSize));
+        base_.minRegionArea = cellCount(s.minRegionArea / (s.cellSize * s.cellSize));
+        base_.mergeRegionArea = cellCount(s.mergeRegionArea / (s.cellSize * s.cellSize));
         base_.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+        // 0: no detail mesh at all (Recast's own detail pass never ends on 0).
         base_.detailSampleDist =
             s.detailSampleDistance < 0.9f * s.cellSize ? 0 : s.detailSampleDistance;
         base_.detailSampleMaxError = s.detailSampleMaxError;
@@ -305,6 +347,19 @@ void TileBaker::bake(int tx, int tz, TileResult& out) const {
     if (cset->nconts == 0) {
         return;
     }
+    for (int i = 0; i < cset->nconts; ++i) {
+        if (cset->conts[i].nverts > kMaxOutlineCorners) {
+            char buf[256];
+            std::snprintf(buf, sizeof(buf),
+                          "a walkable outline of %d corners is more than the %d a bake can join "
+                          "into polygons; raise edgeMaxLength (%g m, %d cell%s) or edgeMaxError",
+                          cset->conts[i].nverts, kMaxOutlineCorners,
+                          double(settings_.edgeMaxLength), cfg.maxEdgeLen,
+                          cfg.maxEdgeLen == 1 ? "" : "s");
+            out.error = buf;
+            return;
+        }
+    }
     std::unique_ptr<rcPolyMesh, PolyMeshFree> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
         return fail("building polygons failed");
@@ -316,10 +371,14 @@ void TileBaker::bake(int tx, int tz, TileResult& out) const {
         out.error = "a tile holds more than 65535 vertices; set a smaller tileSize";
         return;
     }
-    std::unique_ptr<rcPolyMeshDetail, DetailFree> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
-                                         cfg.detailSampleMaxError, *dmesh)) {
-        return fail("building the detail mesh failed");
+    std::unique_ptr<rcPolyMeshDetail, DetailFree> dmesh;
+    if (cfg.detailSampleDist > 0) {
+        dmesh.reset(rcAllocPolyMeshDetail());
+        if (!dmesh ||
+            !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, detailSpacing(*pmesh, cfg.detailSampleDist),
+                                   cfg.detailSampleMaxError, *dmesh)) {
+            return fail("building the detail mesh failed");
+        }
     }
     chf.reset();
     cset.reset();
@@ -336,11 +395,13 @@ void TileBaker::bake(int tx, int tz, TileResult& out) const {
     params.polyFlags = pmesh->flags;
     params.polyCount = pmesh->npolys;
     params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
+    if (dmesh) {
+        params.detailMeshes = dmesh->meshes;
+        params.detailVerts = dmesh->verts;
+        params.detailVertsCount = dmesh->nverts;
+        params.detailTris = dmesh->tris;
+        params.detailTriCount = dmesh->ntris;
+    }  // without one Detour makes each polygon's triangles from its corners
     params.walkableHeight = settings_.agentHeight;
     params.walkableRadius = settings_.agentRadius;
     params.walkableClimb = settings_.agentMaxClimb;
@@ -367,6 +428,12 @@ void TileBaker::bake(int tx, int tz, TileResult& out) const {
 std::string shown(float v) {
     char buf[32];
     std::snprintf(buf, sizeof(buf), "%g", double(v));
+    return buf;
+}
+
+std::string count(double cells) {
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), "%.0f", cells);
     return buf;
 }
 
@@ -438,17 +505,28 @@ NavBaker::Outcome NavBaker::bake(const NavGeometry& geometry, const NavBakeSetti
             return Outcome::Failed;
         }
     }
-    const double cellsX = double(grid.bmax[0] - grid.bmin[0]) / settings.cellSize;
-    const double cellsZ = double(grid.bmax[2] - grid.bmin[2]) / settings.cellSize;
+    // Whole cells that hold all of the geometry (Recast's own rounding can drop half a cell),
+    // counted before they become ints.
+    const double cellsX =
+        std::max(1.0, std::ceil(double(grid.bmax[0] - grid.bmin[0]) / settings.cellSize));
+    const double cellsZ =
+        std::max(1.0, std::ceil(double(grid.bmax[2] - grid.bmin[2]) / settings.cellSize));
     if (!(cellsX * cellsZ <= double(kMaxCells))) {
-        error = "the static geometry spans " + std::to_string(long(cellsX)) + " x " +
-                std::to_string(long(cellsZ)) + " cells of " + shown(settings.cellSize) +
+        error = "the static geometry spans " + count(cellsX) + " x " + count(cellsZ) +
+                " cells of " + shown(settings.cellSize) +
                 " m, more than a bake can hold; raise cellSize";
         return Outcome::Failed;
     }
-    // Whole cells that hold all of the geometry (Recast's own rounding can drop half a cell).
-    grid.width = std::max(1, int(std::ceil(cellsX)));
-    grid.height = std::max(1, int(std::ceil(cellsZ)));
+    const double cellsY = double(grid.bmax[1] - grid.bmin[1]) / settings.cellHeight;
+    if (!(cellsY <= double(NavBakeSettings::kMaxHeightCells))) {
+        error = "the static geometry is " + shown(grid.bmax[1] - grid.bmin[1]) + " m tall, " +
+                count(std::ceil(cellsY)) + " cells of " + shown(settings.cellHeight) +
+                " m, more than the " + std::to_string(NavBakeSettings::kMaxHeightCells) +
+                " a column holds; raise cellHeight";
+        return Outcome::Failed;
+    }
+    grid.width = int(cellsX);
+    grid.height = int(cellsZ);
     int tileSize = settings.tileSize;
     if (tileSize == 0 && (std::max(grid.width, grid.height) > kMaxSoloCells ||
                           settings.regions == NavRegionKind::Layers)) {
@@ -465,17 +543,41 @@ NavBaker::Outcome NavBaker::bake(const NavGeometry& geometry, const NavBakeSetti
         grid.border = int(std::ceil(settings.agentRadius / settings.cellSize)) + 3;
     }
 
+    const long long tiles = (long long)grid.tilesX * grid.tilesZ;
+    if (tiles > kMaxTiles) {
+        error = "tiles of " + std::to_string(grid.tileSize) + " cells cut the scene into " +
+                std::to_string(grid.tilesX) + " x " + std::to_string(grid.tilesZ) +
+                " tiles, more than the " + std::to_string(kMaxTiles) +
+                " a bake can hold; raise tileSize";
+        return Outcome::Failed;
+    }
+    const long long side = grid.tileSize + 2ll * grid.border;
+    if (tiles * side * side > kMaxBakedCells) {
+        error = std::to_string(tiles) + " tiles of " + std::to_string(grid.tileSize) +
+                " cells with borders of " + std::to_string(grid.border) +
+                " cells (agentRadius) come to " + count(double(tiles * side * side)) +
+                " cells to bake, more than a bake can hold; raise tileSize or cellSize";
+        return Outcome::Failed;
+    }
+
     TileBaker baker(geometry, settings, grid);
-    const int tileCount = grid.tilesX * grid.tilesZ;
+    const int tileCount = int(tiles);
     std::vector<TileResult> results(static_cast<std::size_t>(tileCount));
     std::atomic<int> next{0};
+    // One failed tile fails the bake: no new tiles start. Tiles are handed out in order, so
+    // every tile before a failed one has been baked and the first failure reported is the
+    // same on every run.
+    std::atomic<bool> failed{false};
     auto work = [&] {
-        for (int i = next++; i < tileCount; i = next++) {
+        for (int i = next++; i < tileCount && !failed; i = next++) {
             TileResult& r = results[std::size_t(i)];
             try {
                 baker.bake(i % grid.tilesX, i / grid.tilesX, r);
             } catch (const std::exception& e) {
                 r.error = e.what();  // out of memory, mostly; a helper thread must not throw
+            }
+            if (!r.error.empty()) {
+                failed = true;
             }
         }
     };

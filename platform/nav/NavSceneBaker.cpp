@@ -85,6 +85,26 @@ struct MovingTypes {
     }
 };
 
+// Types whose presence makes a scene ask for navigation. The car package's type is found by
+// name, as the moving types are.
+struct NavigationUsers {
+    std::vector<const TypeDesc*> types;
+    NavigationUsers() {
+        types.push_back(&TypeRegistry::instance().of<NavMeshAgent>());
+        if (const TypeDesc* t = TypeRegistry::instance().find("CarAIController")) {
+            types.push_back(t);
+        }
+    }
+    bool uses(const SceneObject& o) const {
+        for (const TypeDesc* t : types) {
+            if (o.getComponent(*t) != nullptr) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 NavSceneBaker::NavSceneBaker(std::filesystem::path contentDir, std::filesystem::path cacheFolder)
@@ -207,7 +227,53 @@ NavSceneBaker::Input NavSceneBaker::read(const std::string& scene,
         }
     };
 
+    // First the settings and whether the scene asks for navigation at all. Agents count on
+    // inactive objects and disabled too: they may be switched on later.
     const NavMeshSettings* settings = nullptr;
+    NavigationUsers users;
+    std::function<void(const SceneObject&, bool)> scan = [&](const SceneObject& o, bool active) {
+        active = active && o.activeSelf();
+        in.wanted = in.wanted || users.uses(o);
+        for (const auto& comp : o.components()) {
+            if (!active || !comp->enabled() || comp->destroyRequested()) {
+                continue;
+            }
+            if (const auto* s = dynamic_cast<const NavMeshSettings*>(comp.get())) {
+                if (settings == nullptr) {
+                    settings = s;
+                } else {
+                    extraSettings.push_back(o.path());
+                }
+            } else if (const auto* r = dynamic_cast<const MeshRenderer*>(comp.get())) {
+                in.wanted = in.wanted || r->navigationStatic;
+            }
+        }
+        for (const auto& child : o.children()) {
+            scan(*child, active);
+        }
+    };
+    for (const auto& root : roots) {
+        scan(*root, true);
+    }
+    if (settings != nullptr) {
+        in.wanted = true;
+        in.bakeOff = !settings->bake;
+        in.settings = settings->bakeSettings();
+        in.settingsObject = settings->object().path();
+        std::string why;
+        if (!in.bakeOff && !in.settings.validate(why)) {
+            in.settingsError = why;
+        }
+    }
+    if (!extraSettings.empty()) {
+        Log::warning("NAV: scene \"" + scene + "\": more than one NavMeshSettings (also on \"" +
+                     extraSettings.front() + "\"); the bake uses the one on \"" +
+                     in.settingsObject + "\"");
+    }
+    if (!in.wanted || in.bakeOff) {
+        return in;
+    }
+
     std::function<void(const SceneObject&, const glm::mat4&, bool)> visit =
         [&](const SceneObject& o, const glm::mat4& parentWorld, bool parentMoves) {
             if (!o.activeSelf()) {
@@ -217,14 +283,6 @@ NavSceneBaker::Input NavSceneBaker::read(const std::string& scene,
             const bool moves = parentMoves || moving.moves(o);
             for (const auto& comp : o.components()) {
                 if (!comp->enabled() || comp->destroyRequested()) {
-                    continue;
-                }
-                if (const auto* s = dynamic_cast<const NavMeshSettings*>(comp.get())) {
-                    if (settings == nullptr) {
-                        settings = s;
-                    } else {
-                        extraSettings.push_back(o.path());
-                    }
                     continue;
                 }
                 if (moves) {
@@ -252,19 +310,6 @@ NavSceneBaker::Input NavSceneBaker::read(const std::string& scene,
         visit(*root, glm::mat4(1), false);
     }
 
-    if (settings != nullptr) {
-        in.settings = settings->bakeSettings();
-        in.settingsObject = settings->object().path();
-        std::string why;
-        if (!in.settings.validate(why)) {
-            in.settingsError = why;
-        }
-    }
-    if (!extraSettings.empty()) {
-        Log::warning("NAV: scene \"" + scene + "\": more than one NavMeshSettings (also on \"" +
-                     extraSettings.front() + "\"); the bake uses the one on \"" +
-                     in.settingsObject + "\"");
-    }
     if (problems.count > 0) {
         Log::error("NAV: scene \"" + scene + "\": " + std::to_string(problems.count) +
                    (problems.count == 1 ? " shape is" : " shapes are") +
@@ -297,6 +342,16 @@ std::shared_ptr<NavSceneMesh> NavSceneBaker::prepareRead(const std::string& scen
     const std::string whose = in.settingsObject.empty()
                                   ? std::string("the default NavMeshSettings")
                                   : "NavMeshSettings on \"" + in.settingsObject + "\"";
+    if (in.bakeOff) {
+        out->missing = "its NavMeshSettings on \"" + in.settingsObject + "\" turn the bake off";
+        return out;
+    }
+    if (!in.wanted) {
+        out->missing =
+            "it holds no NavMeshSettings, NavMeshAgent or navigation-static mesh, so it is not "
+            "baked (a NavMeshSettings in the scene bakes it)";
+        return out;
+    }
     if (!in.settingsError.empty()) {
         Log::error(tag + whose + ": " + in.settingsError + "; the scene has no navigation mesh");
         out->missing = "its NavMeshSettings cannot be baked with";

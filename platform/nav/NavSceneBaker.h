@@ -43,12 +43,18 @@ public:
         std::string settingsObject;
         /// Set when the settings cannot be baked with.
         std::string settingsError;
+        /// Whether the scene asks for navigation (see NavMeshSettings); without that nothing
+        /// else is read and the scene is not baked.
+        bool wanted = false;
+        /// Set by `"bake": false`.
+        bool bakeOff = false;
         NavGeometry geometry;
     };
 
     /// The scene's settings and static geometry: colliders that are neither triggers nor part
     /// of a body (a Rigidbody, CharacterController or NavMeshAgent on the object or above it)
-    /// and meshes marked navigation-static, of active objects and enabled components.
+    /// and meshes marked navigation-static, of active objects and enabled components. The
+    /// geometry is read only for a scene that asks for navigation and has the bake on.
     Input read(const std::string& scene, const std::vector<std::unique_ptr<SceneObject>>& roots);
     /// Reads and then bakes or reads the cache.
     std::shared_ptr<NavSceneMesh> prepare(const std::string& scene,

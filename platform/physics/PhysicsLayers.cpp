@@ -2,8 +2,8 @@
 
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
+#include "platform/core/JsonLocator.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextFile.h"
@@ -12,112 +12,6 @@ namespace platform {
 namespace {
 
 using nlohmann::json;
-
-// Where each value of an already parsed JSON text starts, by JSON pointer, so that messages can
-// point at the line and column of what is wrong.
-class ValuePositions {
-public:
-    explicit ValuePositions(const std::string& text) : t_(text) {
-        std::size_t i = 0;
-        value(i, "");
-    }
-
-    /// Where the value at `pointer` starts, or the key that names it.
-    std::string at(const std::string& pointer, bool key = false) const {
-        auto it = offsets_.find(key ? pointer + "#key" : pointer);
-        std::size_t offset = it == offsets_.end() ? 0 : it->second;
-        return lineColumn(t_, offset);
-    }
-
-    static std::string lineColumn(const std::string& text, std::size_t offset) {
-        int line = 1, column = 1;
-        for (std::size_t k = 0; k < offset && k < text.size(); ++k) {
-            if (text[k] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        return std::to_string(line) + ":" + std::to_string(column);
-    }
-
-private:
-    void ws(std::size_t& i) const {
-        while (i < t_.size() && std::isspace(static_cast<unsigned char>(t_[i]))) {
-            ++i;
-        }
-    }
-
-    std::string string(std::size_t& i) const {
-        std::string s;
-        ++i;
-        while (i < t_.size() && t_[i] != '"') {
-            if (t_[i] == '\\' && i + 1 < t_.size()) {
-                s.push_back(t_[i + 1]);
-                i += 2;
-            } else {
-                s.push_back(t_[i++]);
-            }
-        }
-        ++i;
-        return s;
-    }
-
-    void value(std::size_t& i, const std::string& pointer) {
-        ws(i);
-        offsets_.emplace(pointer, i);
-        if (i >= t_.size()) {
-            return;
-        }
-        if (t_[i] == '{') {
-            ++i;
-            for (;;) {
-                ws(i);
-                if (i >= t_.size() || t_[i] == '}') {
-                    ++i;
-                    return;
-                }
-                if (t_[i] == ',') {
-                    ++i;
-                    continue;
-                }
-                std::size_t keyAt = i;
-                std::string key = string(i);
-                offsets_.emplace(pointer + "/" + key + "#key", keyAt);
-                ws(i);
-                ++i;  // ':'
-                value(i, pointer + "/" + key);
-            }
-        }
-        if (t_[i] == '[') {
-            ++i;
-            for (int n = 0;;) {
-                ws(i);
-                if (i >= t_.size() || t_[i] == ']') {
-                    ++i;
-                    return;
-                }
-                if (t_[i] == ',') {
-                    ++i;
-                    continue;
-                }
-                value(i, pointer + "/" + std::to_string(n++));
-            }
-        }
-        if (t_[i] == '"') {
-            string(i);
-            return;
-        }
-        while (i < t_.size() && t_[i] != ',' && t_[i] != '}' && t_[i] != ']' &&
-               !std::isspace(static_cast<unsigned char>(t_[i]))) {
-            ++i;
-        }
-    }
-
-    const std::string& t_;
-    std::unordered_map<std::string, std::size_t> offsets_;
-};
 
 std::mutex gActiveMutex;
 std::shared_ptr<const PhysicsLayers> gActive;
@@ -169,9 +63,11 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
     if (!JsonText::parse(fileName, text, doc, error)) {
         return false;
     }
-    ValuePositions positions(text);
+    const JsonLocator locator(text);
     auto fail = [&](const std::string& pointer, const std::string& message, bool key = false) {
-        error = fileName + ":" + positions.at(pointer, key) + ": " + message;
+        error = locator.where(fileName, pointer,
+                              key ? JsonLocator::Member::Key : JsonLocator::Member::Value) +
+                message;
         return false;
     };
     if (!doc.is_object()) {
@@ -180,7 +76,7 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
     for (const auto& [key, value] : doc.items()) {
         if (key != "layers" && key != "ignore" && key != "queriesSkip" &&
             key != "queriesHitTriggers" && key != "comment") {
-            return fail("/" + key,
+            return fail("/" + JsonLocator::escapeToken(key),
                         "unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
                             "\" (expected layers, ignore, queriesSkip, queriesHitTriggers, "
                             "comment)",

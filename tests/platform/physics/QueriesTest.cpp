@@ -1,6 +1,8 @@
 // Ray and shape queries: what they see by default, the owner rule, masks, order.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "PhysicsProbe.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
@@ -111,4 +113,110 @@ TEST(Queries, AMeshColliderReadsAGltfModelHeadless) {
     ASSERT_TRUE(Physics::raycast({c.x, c.y, -50}, {0, 0, 1}, 100, &hit));
     EXPECT_EQ(hit.object.get(), &o);
     EXPECT_NEAR(hit.point.z, crate.boundsMin.z, 1e-3f);
+}
+
+namespace {
+
+// A ray and the plane it must meet: the point where it does, worked out by hand.
+struct ExactRay {
+    const char* what;
+    glm::vec3 origin;
+    glm::vec3 direction;
+    glm::vec3 planePoint;
+    glm::vec3 planeNormal;
+    const char* object;
+};
+
+glm::vec3 meets(const ExactRay& r) {
+    const glm::vec3 d = glm::normalize(r.direction);
+    const float t = glm::dot(r.planePoint - r.origin, r.planeNormal) / glm::dot(d, r.planeNormal);
+    return r.origin + d * t;
+}
+
+const glm::vec3 kTurnedFace =
+    glm::vec3(250, 60, 300) +
+    glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, -30);
+const glm::vec3 kTurnedNormal =
+    glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, -1);
+
+const ExactRay kExactRays[] = {
+    {"steeply onto the ground far from its centre",
+     {400, 30, -350},
+     {0.2f, -1, 0.1f},
+     {0, 0, 0},
+     {0, 1, 0},
+     "Ground"},
+    {"along the ground, meeting it 500 m on",
+     {-500, 2, 480},
+     {1, -0.004f, -1},
+     {0, 0, 0},
+     {0, 1, 0},
+     "Ground"},
+    {"level into the tower's side", {0, 100, -70}, {1, 0, 0.05f}, {130, 0, 0}, {-1, 0, 0}, "Tower"},
+    {"down onto the tower's roof",
+     {161, 420, -73},
+     {0.01f, -1, 0},
+     {0, 300, 0},
+     {0, 1, 0},
+     "Tower"},
+    {"into the turned building's face",
+     kTurnedFace + glm::vec3(-40, 10, -300),
+     {0.1f, 0, 1},
+     kTurnedFace,
+     kTurnedNormal,
+     "Turned"},
+};
+
+}  // namespace
+
+// Bullet's usual ray test against a box stops some way short of a large one's face (11 cm on a
+// 1.2 km ground); the queries meet every face within a millimetre.
+TEST(Queries, RaysMeetLargeBoxesExactly) {
+    PhysicsScene s("large_boxes");
+    for (const ExactRay& r : kExactRays) {
+        SCOPED_TRACE(r.what);
+        const glm::vec3 want = meets(r);
+        const float distance = glm::distance(r.origin, want);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(r.origin, r.direction, distance + 50, &hit));
+        EXPECT_EQ(hit.object->name(), r.object);
+        EXPECT_LT(glm::distance(hit.point, want), 1e-3f)
+            << "hit (" << hit.point.x << ", " << hit.point.y << ", " << hit.point.z << ")";
+        EXPECT_NEAR(hit.distance, distance, 1e-3f);
+        EXPECT_GT(glm::dot(hit.normal, r.planeNormal), 0.9999f);
+
+        const auto all = Physics::raycastAll(r.origin, r.direction, distance + 1);
+        ASSERT_FALSE(all.empty());
+        EXPECT_LT(glm::distance(all.front().point, want), 1e-3f);
+        EXPECT_NEAR(all.front().distance, distance, 1e-3f);
+
+        // A sphere swept along the same line meets the face where its surface touches it.
+        ASSERT_TRUE(Physics::sphereCast(r.origin, 0.5f, r.direction, distance + 50, &hit));
+        const glm::vec3 d = glm::normalize(r.direction);
+        const float reach = 0.5f / -glm::dot(d, r.planeNormal);
+        EXPECT_NEAR(hit.distance, distance - reach, 1e-3f);
+        EXPECT_LT(glm::distance(hit.point, want - d * reach - r.planeNormal * 0.5f), 1e-3f);
+    }
+}
+
+// Short rays straight down all over the 1.2 km ground, as wheels and feet cast them: Bullet's
+// usual test misses one in twenty of these and is up to 28 cm off on the rest.
+TEST(Queries, ShortRaysAllOverALargeGroundAllMeetIt) {
+    PhysicsScene s("large_boxes");
+    int missed = 0;
+    float worst = 0;
+    for (int i = 0; i < 40; ++i) {
+        for (int j = 0; j < 40; ++j) {
+            const glm::vec3 from(-590 + 29.5f * i + 0.37f, 0.2f + 0.18f * ((i * 7 + j * 3) % 10),
+                                 -590 + 29.5f * j + 0.61f);
+            RaycastHit hit;
+            if (!Physics::raycast(from, {0, -1, 0}, 3, &hit) || hit.object->name() != "Ground") {
+                ++missed;
+                continue;
+            }
+            worst = std::max(worst, std::abs(hit.point.y));
+        }
+    }
+    EXPECT_EQ(missed, 0);
+    EXPECT_LT(worst, 1e-3f);
 }

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -57,8 +60,17 @@ void ChosenGun::awake() {
         platform::Log::warning("COMBAT: ChosenGun on \"" + object().path() +
                                "\" has no RobotPlay to arm");
     }
-    if (auto* follow = getComponent<RobotFollow>(); follow != nullptr && gun->aimRange > 0) {
-        follow->aimRange = gun->aimRange;
+    if (auto* follow = getComponent<RobotFollow>()) {
+        if (gun->aimRange > 0) {
+            follow->aimRange = gun->aimRange;
+        }
+        // The robot aims along the line its rounds take: from the gun's muzzle, wherever on
+        // the robot the gun sits.
+        if (!gun->muzzles.empty() && gun->muzzles.front().get() != nullptr) {
+            const glm::vec3 offset = glm::inverse(node().rotation()) *
+                                     (gun->muzzles.front().get()->position() - node().position());
+            follow->aimHeight = offset.y;
+        }
     }
 }
 

@@ -10,8 +10,9 @@ namespace game {
 /// Arms the robot with the gun the player took in the gun selection. When the level wakes it
 /// reads the key `TankSelected` (0 to 4 for guns 1 to 5), shows that gun's object of `guns`
 /// (each carries a RobotGun) and hides the others, and gives its volley to the RobotPlay on
-/// this object (template, muzzles, launch factor, cool-down, sound) and its aim range to the
-/// RobotFollow here, if any. An index with no gun behind it arms gun 1 and says so in one line.
+/// this object (template, muzzles, launch factor, cool-down, sound) and its aim range and the
+/// height of its muzzle to the RobotFollow here, if any. An index with no gun behind it arms gun 1
+/// and says so in one line.
 ///
 ///     {"type": "ChosenGun", "guns": [{"ref": "Robot/Guns/Gun1"}, ..., {"ref": "Robot/Guns/Gun5"}]}
 class ChosenGun : public platform::Component {

@@ -71,9 +71,9 @@ struct GunCase {
 
 const GunCase kGuns[] = {
     {0, "Gun1", "PistolRound", "gunPistol", 1, 32, 0},
-    {1, "Gun2", "SmgRound", "gunSmg", 1, 9, 0},
-    // At 12 m the middle pellet, the inner ring and two of the outer ring land.
-    {2, "Gun3", "ShotgunPellet", "gunShotgun", 9, 50, 0},
+    {1, "Gun2", "SmgRound", "gunSmg", 1, 10, 0},
+    // At 12 m the middle pellet, the inner ring and three of the outer ring land.
+    {2, "Gun3", "ShotgunPellet", "gunShotgun", 9, 70, 0},
     {3, "Gun4", "RifleRound", "gunRifle", 1, 80, 0},
     // The rocket's blast reaches the gangster beside the one it strikes.
     {4, "Gun5", "RobotRocket", "gunRocket", 1, 110, 60},
@@ -100,7 +100,7 @@ TEST_F(ChosenGunTest, EachGunShowsItsModelAndFiresItsOwnVolley) {
 TEST_F(ChosenGunTest, TheStreamTheSteadyShotAndTheHeavyGunsKeepTheirPace) {
     // Rounds fired with the button held for 2 s: the volleys come at each gun's own pace.
     // (A cool-down ends on the first frame after it: at 60 frames a second the pistol's 0.32 s
-    // is 20 frames, the rifle's 0.6 s 37.)
+    // is 20 frames.)
     const int expected[] = {6, 20, 27, 4, 3};
     for (const GunCase& g : kGuns) {
         SCOPED_TRACE(g.model);
@@ -135,7 +135,7 @@ TEST_F(ChosenGunTest, TheShotgunIsDeadlyCloseAndSpentAcrossTheStreet) {
     };
     // Point blank every pellet lands; at 12 m fewer do; at 35 m none reaches, while the
     // pistol's round still does.
-    const Case cases[] = {{3.5f, 90, 32}, {12, 50, 32}, {35, 0, 32}};
+    const Case cases[] = {{3.5f, 90, 32}, {12, 70, 32}, {35, 0, 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z);
         arm(2);

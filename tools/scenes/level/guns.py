@@ -5,9 +5,9 @@ player chose) and the templates of their rounds, written by make_levels.py.
 How they differ, so a player notices which one he took:
 
     gun 1  pistol    one gold round every 0.32 s, 32 a hit, 60 m
-    gun 2  SMG       an orange stream, ten rounds a second, 9 a hit, 45 m
+    gun 2  SMG       an orange stream, about eleven rounds a second, 10 a hit, 45 m
     gun 3  shotgun   nine white-hot pellets in a cone every 0.7 s, 10 each, spent after 26 m
-    gun 4  rifle     a fast red streak every 0.6 s, 80 a hit, 130 m, aims from further away
+    gun 4  rifle     a fast red streak every 0.55 s, 80 a hit, 130 m, aims from further away
     gun 5  rocket    a slow rocket every 0.9 s, 110 a hit and a 5 m blast of 60 round it
 
 Each one alone stops the gangsters of level 1 in time; the two bought ones (4 and 5) do it
@@ -23,20 +23,20 @@ GUNS = [
     ("Gun1", "gun_pistol", 2.4, (0, 0.03, 0.17), "PistolRound", 4500, 0.32, "gunPistol", 45),
     ("Gun2", "gun_smg", 1.0, (0, 0.05, 0.42), "SmgRound", 4250, 0.09, "gunSmg", 42),
     ("Gun3", "gun_shotgun", 0.75, (0, 0.05, 0.75), "ShotgunPellet", 3500, 0.7, "gunShotgun", 26),
-    ("Gun4", "gun_rifle", 0.72, (0, 0.05, 0.83), "RifleRound", 7500, 0.6, "gunRifle", 60),
+    ("Gun4", "gun_rifle", 0.72, (0, 0.05, 0.83), "RifleRound", 7500, 0.55, "gunRifle", 60),
     ("Gun5", "gun_rocket", 0.75, (0, 0.10, 0.71), "RobotRocket", 2250, 0.9, "gunRocket", 50),
 ]
-# Where a gun sits on the robot: slung under its chin, low enough that its rounds fly close to
-# the line the robot aims along (from its pivot to the target).
-GUN_MOUNT = (0, 0.22, 0.1)
+# Where a gun sits on the robot: its grip on top of the hull, where the chase camera sees it
+# (the robot aims from the muzzle's height, ChosenGun tells it).
+GUN_MOUNT = (0, 0.8, -0.05)
 
 
 def shotgun_pattern():
     """The shotgun's nine pellets as (yaw, pitch) degrees off the barrel: one down the middle,
-    an inner ring of three at 2.2 degrees and an outer ring of five at 4.8, so close up they all
+    an inner ring of three at 2 degrees and an outer ring of five at 3.6, so close up they all
     land and across a street only the middle few do."""
     out = [(0.0, 0.0)]
-    for ring, count, first in ((2.2, 3, 90), (4.8, 5, 18)):
+    for ring, count, first in ((2.0, 3, 90), (3.6, 5, 18)):
         for k in range(count):
             a = math.radians(first + 360.0 * k / count)
             out.append((round(ring * math.cos(a), 3), round(-ring * math.sin(a), 3)))
@@ -141,7 +141,7 @@ def templates():
         "SmgRound": _round(
             "SmgRound",
             "The submachine gun's round (gun 2): a short orange tracer, light, ten a second.",
-            _flight(0.06, 9, 45),
+            _flight(0.06, 10, 45),
             [_tracer([0.06, 0.06, 0.45], ORANGE), _glow(0.35, ORANGE),
              _flash(0.55, ORANGE, 0.05)]),
         "ShotgunPellet": _round(

@@ -4,8 +4,8 @@ player chose) and the templates of their rounds, written by make_levels.py.
 
 How they differ, so a player notices which one he took:
 
-    gun 1  pistol    one gold round every 0.32 s, 32 a hit, 60 m
-    gun 2  SMG       an orange stream, about eleven rounds a second, 10 a hit, 45 m
+    gun 1  pistol    one cyan round every 0.32 s, 32 a hit, 60 m
+    gun 2  SMG       a green stream, about eleven rounds a second, 10 a hit, 45 m
     gun 3  shotgun   nine white-hot pellets in a cone every 0.7 s, 10 each, spent after 26 m
     gun 4  rifle     a fast red streak every 0.55 s, 80 a hit, 130 m, aims from further away
     gun 5  rocket    a slow rocket every 0.9 s, 110 a hit and a 5 m blast of 60 round it
@@ -66,10 +66,11 @@ def robot_guns(robot_path):
 
 # ---- the rounds ----
 
-GOLD = [1, 0.8, 0.25]
-ORANGE = [1, 0.45, 0.1]
-WHITE_HOT = [1, 0.92, 0.7]
-RED = [1, 0.15, 0.2]
+# Each gun's colour, for its tracer, glow and flash; none is the gangsters' yellow.
+CYAN = [0.3, 0.85, 1]
+GREEN = [0.5, 1, 0.2]
+WHITE_HOT = [1, 0.9, 0.6]
+RED = [1, 0.12, 0.05]
 
 
 def _flight(radius, damage, reach, impact="ImpactSparks"):
@@ -83,13 +84,15 @@ def _flight(radius, damage, reach, impact="ImpactSparks"):
     ]
 
 
-def _unlit(shape, color):
+def _shape(shape, color):
     return {"type": "MeshRenderer", "mesh": shape, "color": color, "castShadows": False,
             "receiveShadows": False}
 
 
 def _tracer(scale, color):
-    return obj("Tracer", scale=scale, components=[_unlit("sphere", color + [1])])
+    # Over-bright, so the lit streak reads as glowing hot at night as well as by day.
+    return obj("Tracer", scale=scale,
+               components=[_shape("sphere", [round(3 * c, 3) for c in color] + [1])])
 
 
 def _glow(size, color, rate=30, position=None):
@@ -135,15 +138,16 @@ def templates():
     return {
         "PistolRound": _round(
             "PistolRound",
-            "The pistol's round (gun 1): one steady gold shot, a fair hit at any street range.",
+            "The pistol's round (gun 1): one steady cyan shot, a fair hit at any street range.",
             _flight(0.08, 32, 60),
-            [_tracer([0.1, 0.1, 0.55], GOLD), _glow(0.55, GOLD), _flash(0.8, GOLD)]),
+            [_tracer([0.1, 0.1, 0.55], CYAN), _glow(0.55, CYAN), _flash(0.8, CYAN),
+             _streak(CYAN, 0.08, 0.16, 70)]),
         "SmgRound": _round(
             "SmgRound",
-            "The submachine gun's round (gun 2): a short orange tracer, light, ten a second.",
+            "The submachine gun's round (gun 2): a green tracer in a stream, light, eleven a second.",
             _flight(0.06, 10, 45),
-            [_tracer([0.06, 0.06, 0.45], ORANGE), _glow(0.35, ORANGE),
-             _flash(0.55, ORANGE, 0.05)]),
+            [_tracer([0.07, 0.07, 0.6], GREEN), _glow(0.45, GREEN),
+             _flash(0.55, GREEN, 0.05), _streak(GREEN, 0.1, 0.14, 80)]),
         "ShotgunPellet": _round(
             "ShotgunPellet",
             "One of the shotgun's nine pellets (gun 3): a small white-hot spark in a cone, "
@@ -165,9 +169,9 @@ def templates():
                 {"type": "BulletBlast", "radius": 5, "enemyDamage": 60,
                  "explosionPrefab": {"template": "Explosion"}}],
             [obj("Hull", rotation=(90, 0, 0), scale=(0.16, 0.32, 0.16),
-                 components=[_unlit("capsule", [0.35, 0.42, 0.22, 1])]),
+                 components=[_shape("capsule", [0.35, 0.42, 0.22, 1])]),
              obj("Nose", (0, 0, 0.3), scale=(0.15, 0.15, 0.2),
-                 components=[_unlit("sphere", [0.9, 0.15, 0.1, 1])]),
+                 components=[_shape("sphere", [0.9, 0.15, 0.1, 1])]),
              _glow(0.7, [1, 0.55, 0.15], 40, position=(0, 0, -0.35)),
              _flash(1.4, [1, 0.5, 0.15], 0.1),
              obj("Smoke", (0, 0, -0.4), components=[

@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/store/Prefs.h"
+#include "platform/ui/UiModule.h"
 #include "world/BulletScript.h"
 #include "world/ChosenGun.h"
 #include "world/RobotPlay.h"
@@ -211,6 +212,25 @@ TEST_F(ChosenGunTest, InLevelOneTheRobotFiresTheChosenGun) {
                 EXPECT_GT(glm::dot(b->node().forward(), facing), 0.99f);
             }
         }
+    }
+}
+
+// Whatever gun it carries (on top of it, well above its pivot), the robot aims its rounds at
+// what it sees: a gunman stepping out 14 m ahead of the rider at the start of level 1 is down
+// within two seconds of fire.
+TEST_F(ChosenGunTest, InLevelOneEveryGunStopsAGunmanAhead) {
+    for (const GunCase& g : kGuns) {
+        SCOPED_TRACE(g.model);
+        e->prefs().setInt("TankSelected", g.index);
+        e.load("level1");
+        std::string error;
+        ASSERT_TRUE(e->module<platform::UiModule>()->press("Canvas/Briefing/Play", error)) << error;
+        frames(30);
+        const platform::Node& rider = find("Player").node();
+        place("Enemies/Gunmen/Gunman1", rider.position() + rider.forward() * 14.0f);
+        frames(10);  // the robot turns to him
+        hold(2.0);
+        EXPECT_TRUE(get<HealthManager>("Enemies/Gunmen/Gunman1").characterDead);
     }
 }
 

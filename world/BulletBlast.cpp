@@ -30,6 +30,9 @@ void BulletBlast::burst(const glm::vec3& at, const platform::SceneObject* struck
             engine().instantiate(*explosionPrefab.get(), at, glm::quat(1, 0, 0, 0));
         engine().world().destroy(effect, kEffectLifetime);
     }
+    if (radius <= 0) {
+        return;
+    }
     // The overlap lists colliders in the order they joined the world, so the messages go out
     // in the same order on every run; an object with several colliders is hurt once.
     std::vector<platform::SceneObject*> hurt;

@@ -50,6 +50,10 @@ void ChosenGun::awake() {
     if (gun == nullptr) {
         return;
     }
+    if (gun->muzzles.empty()) {
+        platform::Log::warning("COMBAT: gun " + std::to_string(armed + 1) + " on \"" +
+                               gun->object().path() + "\" has no muzzles; it fires nothing");
+    }
     if (auto* robot = getComponent<RobotPlay>()) {
         robot->bulletPrefab = gun->bulletPrefab;
         robot->bulletSpawnPoints = gun->muzzles;

@@ -35,6 +35,7 @@ void RobotFollow::describe(platform::TypeInfo<RobotFollow>& t) {
         .field("aimRange", &RobotFollow::aimRange)
         .field("aimAngle", &RobotFollow::aimAngle)
         .field("turnRate", &RobotFollow::turnRate)
+        .field("aimHeight", &RobotFollow::aimHeight)
         .field("aimTarget", &RobotFollow::aimTarget);
 }
 
@@ -106,7 +107,8 @@ void RobotFollow::follow(float dt) {
 void RobotFollow::aim(float dt) {
     platform::Node& r = *rider.get();
     const glm::vec3 ahead = flatForward(r);
-    const glm::vec3 from = node().position();
+    // Aimed from the height its rounds leave at, so they fly at the target and not over it.
+    const glm::vec3 from = node().position() + glm::vec3(0, aimHeight, 0);
     const float cosLimit = std::cos(glm::radians(aimAngle));
     platform::SceneObject* best = nullptr;
     float bestDistance = aimRange;

@@ -41,6 +41,8 @@ public:
     float aimAngle = 40;
     /// How fast it turns to a new aim, per second.
     float turnRate = 12;
+    /// Metres above its pivot that its rounds leave from (its gun's muzzle); it aims from there.
+    float aimHeight = 0;
 
     // ---- read-only ----
     /// What it aims at now; empty while it looks ahead.

@@ -2,10 +2,13 @@
 
 #include "platform/core/TypeRegistry.h"
 #include "world/BikeUIControls.h"
+#include "world/BulletBlast.h"
+#include "world/BulletRange.h"
 #include "world/BulletScript.h"
 #include "world/CameraFollow.h"
 #include "world/CarDestruction.h"
 #include "world/CarsWaypoint.h"
+#include "world/ChosenGun.h"
 #include "world/ChosenRider.h"
 #include "world/ControlSetLayout.h"
 #include "world/DamageHandler.h"
@@ -26,6 +29,7 @@
 #include "world/PlayerController.h"
 #include "world/PlayerManager.h"
 #include "world/RobotFollow.h"
+#include "world/RobotGun.h"
 #include "world/RobotPlay.h"
 #include "world/ShootingAI.h"
 
@@ -70,6 +74,12 @@ void registerWorldTypes() {
     r.add<EngineSound>("EngineSound");
     r.add<ChosenRider>("ChosenRider");
     r.add<PlayScreen>("PlayScreen");
+    // The robot's guns: the five of the gun selection, the chosen one armed, and what their
+    // rounds do beyond a bullet's hit (how far they carry, the rocket's blast).
+    r.add<RobotGun>("RobotGun");
+    r.add<ChosenGun>("ChosenGun");
+    r.add<BulletRange>("BulletRange");
+    r.add<BulletBlast>("BulletBlast");
 }
 
 }  // namespace game

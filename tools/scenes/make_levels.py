@@ -20,7 +20,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from level import levels  # noqa: E402
+from level import guns, levels  # noqa: E402
 from level.common import BUTTON_ALT, button, call, mesh, model, place, stretch, text, write  # noqa: E402,E501
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -209,6 +209,7 @@ def main(argv):
     with open(os.path.join(out_scenes, "README.md"), "w") as f:
         f.write(readme(built))
     TEMPLATES["GangsterBullet"] = gangster_bullet()
+    TEMPLATES.update(guns.templates())
     for name, doc in TEMPLATES.items():
         write(os.path.join(out_templates, name + ".json"), doc)
     return 0

@@ -6,6 +6,7 @@ children) placed from the city's routes."""
 import math
 
 from .common import mesh, model, obj, ref, yaw_between
+from .guns import GUNS, robot_guns
 
 RIDERS = 4
 RIDER_CLIPS = {"steer": {"parameters": ["horizontal", "vertical"],
@@ -68,8 +69,8 @@ def rider(start, yaw, health):
 
 def robot(start, yaw, spec):
     """The player's robot: a hovering drone beside the rider (RobotFollow) moved as a
-    character, so it wrecks the enemy cars it runs into (RobotPlay), with its three muzzles as
-    children; the fire button fires its volleys."""
+    character, so it wrecks the enemy cars it runs into (RobotPlay), carrying the gun the player
+    chose (ChosenGun arms RobotPlay with it); the fire button fires its volleys."""
     return obj("Robot", start, yaw, components=[
         model("robot"),
         {"type": "ClipAnimation", "source": "model:robot.glb", "playAutomatically": "hover"},
@@ -81,11 +82,13 @@ def robot(start, yaw, spec):
          "bulletSound": "robotShot"},
         {"type": "RobotFollow", "rider": ref("Player"), "offset": [1.25, 0.75, 1.3],
          "aimRange": spec["robot_range"], "aimAngle": spec["robot_aim_angle"]},
+        {"type": "ChosenGun", "guns": [ref("Robot/Guns/%s" % g[0]) for g in GUNS]},
         {"type": "AudioSource", "volume": 0.7},
     ], children=[
         obj("Muzzle1", (-0.37, 0.42, 0.36)),
         obj("Muzzle2", (0.37, 0.42, 0.36)),
         obj("Muzzle3", (0, 0.71, 0.31)),
+        robot_guns("Robot"),
     ])
 
 

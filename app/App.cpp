@@ -22,6 +22,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextFile.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/RenderModule.h"
 #include "platform/replay/ReplayRecorder.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
@@ -49,6 +51,8 @@ constexpr const char* kUsage =
     "                      window it plays on screen\n"
     "  --fullscreen        open the window full screen\n"
     "  --size WxH          window size in pixels (default 1280x720)\n"
+    "  --quality Q         draw with quality auto, low, medium, high or ultra in this run\n"
+    "                      (the settings screen's choice is kept as it is)\n"
     "  --content DIR       read scenes and assets from DIR (default: the game's content folder)\n"
     "  --export-progress FILE  write the saved progress (coins, levels, purchases, settings)\n"
     "                      to FILE as JSON and exit\n"
@@ -90,6 +94,7 @@ struct Flags {
     std::string record;
     std::string replay;
     long frames = -1;
+    std::optional<int> quality;
     int width = 1280;
     int height = 720;
 };
@@ -153,6 +158,17 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
             }
             if (!parseInt(*v, f.frames) || f.frames < 0) {
                 return "moto-pursuit: --frames needs a whole number of frames, got \"" + *v + "\"";
+            }
+        } else if (a == "--quality") {
+            auto v = value("--quality");
+            if (!v) {
+                return missing(a);
+            }
+            f.quality = platform::QualitySettings::parseChoice(*v);
+            if (!f.quality) {
+                return "moto-pursuit: --quality needs one of " +
+                       platform::QualitySettings::choiceNames() + ", got \"" +
+                       platform::Log::printable(*v, platform::Log::kMaxQuotedBytes) + "\"";
             }
         } else if (a == "--size") {
             auto v = value("--size");
@@ -474,6 +490,10 @@ int runApp(int argc, char** argv) {
     // Open-ended play needs someone to see it; --frames and --screenshot draw offscreen.
     window.requireDisplay = flags.frames < 0 && flags.screenshot.empty();
     window.recorder = recorder;
+    if (flags.quality) {
+        engine.addModule(std::make_unique<platform::RenderModule>(engine));
+        engine.module<platform::RenderModule>()->setQualityOverride(flags.quality);
+    }
     if (bot) {
         window.beforeFrame = [&bot] { bot->beforeFrame(); };
     }

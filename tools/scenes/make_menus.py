@@ -572,12 +572,15 @@ def settings_panel():
             stepper("ChangeMusicVolume", -10, 10, "80 %", bar="Bar")),
         row("Sound", "sound", "Sound", -670,
             stepper("ChangeSoundVolume", -10, 10, "100 %", bar="Bar")),
+        row("Quality", "gear", "Graphics", -795,
+            stepper("ChangeQuality", -1, 1, "Medium")),
         button("Done", "Done", [call("Menu", "MainMenu", "DeactivateObject", ref(S))],
                pos=(0, 36), size=(320, 100), color=ORANGE, anchor=(0.5, 0),
                icon="check"),
-    ], size=(1300, 960), extra=[{"type": "AudioSource"}, {
+    ], size=(1300, 1060), extra=[{"type": "AudioSource"}, {
         "type": "SettingsPanel", "buttonSound": SOUND_CLICK,
         "uiScaleText": ref(P + "/Size/Value"),
+        "qualityText": ref(P + "/Quality/Value"),
         "musicText": ref(P + "/Music/Value"), "soundText": ref(P + "/Sound/Value"),
         "musicBar": ref(P + "/Music/Bar/Fill"), "soundBar": ref(P + "/Sound/Bar/Fill"),
         "twoHandsChoice": ref(P + "/Controls/TwoHands"),

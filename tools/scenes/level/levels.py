@@ -43,7 +43,7 @@ BALANCE = {
     "shoot_distance": 30,
     # What a gunner's round (the GangsterBullet template) takes off the rider; a gunman's pistol
     # fires the lighter EnemyBullet.
-    "gunner_damage": 4,
+    "gunner_damage": 6,
     "enemy_fire_speed": 5000,
     "ram_damage": 8,
     # Gunmen on foot: where they stop to watch and where they shoot (metres), their health.

@@ -43,7 +43,7 @@ BALANCE = {
     "shoot_distance": 30,
     # What a gunner's round (the GangsterBullet template) takes off the rider; a gunman's pistol
     # fires the lighter EnemyBullet.
-    "gunner_damage": 6,
+    "gunner_damage": 5,
     "enemy_fire_speed": 5000,
     "ram_damage": 8,
     # Gunmen on foot: where they stop to watch and where they shoot (metres), their health.
@@ -80,6 +80,7 @@ LEVELS = [
     {"file": "level1", "city": 1, "title": "The club district", "music": "city1Music",
      "quota": 5, "gangsters": [1, 3, 4], "gunmen": [2, 3, 4, 5],
      "traffic": [1, 2, 3, 4, 5, 6],
+     "balance": {"shoot_distance": 36},
      "goal": "Stop the gangsters (TARGETS says how many more): 3 cars with gunners, gunmen on foot."},
     {"file": "level2", "city": 2, "title": "Downtown: the arrest", "music": "city2Music",
      "quota": 5, "gangsters": [1, 3, 4], "gunmen": [1, 2, 3, 4, 6], "traffic": [1, 2, 3, 5, 6],
@@ -90,6 +91,7 @@ LEVELS = [
      "goal": "Stop the gangsters on the quays (TARGETS says how many more)."},
     {"file": "level4", "city": 4, "title": "The industrial zone", "music": "city4Music",
      "quota": 5, "gangsters": [1, 2, 3, 4], "gunmen": [1, 2, 3], "traffic": [1, 3, 4, 5],
+     "balance": {"car_health": 90},
      "goal": "Stop the gangsters among the factories (TARGETS says how many more)."},
     {"file": "level5", "city": 5, "title": "The main city tower", "music": "city5Music",
      "quota": 3, "flying": True, "planes": [4, 8, 12, 16], "traffic": [1, 2, 3, 4, 5, 6],

@@ -26,11 +26,11 @@ constexpr float kGiveUpSeconds = 9;
 // Metres: how far from a gunman it stops to shoot, and how far behind a gangster car it keeps.
 constexpr float kGunmanStop = 15;
 constexpr float kTrailDistance = 20;
-// Hurt below this health, it keeps out of the gunners' reach (a gangster's gun carries about
-// 30 m, a gunman's pistol about 18 m) and leaves the shooting to the robot's longer aim, as a
-// rider learns to after a few hard hits.
+// Hurt below this health, it keeps out of the gunners' reach (a gangster's gun carries 26 to
+// 36 m by the city, a gunman's pistol 18 m) and leaves the shooting to the robot's longer aim,
+// as a rider learns to after a few hard hits.
 constexpr float kWaryHealth = 70;
-constexpr float kWaryTrail = 34;
+constexpr float kWaryTrail = 38;
 constexpr float kWaryStop = 21;
 // The fire button goes down for a target this near (metres) and this close to straight ahead.
 constexpr float kFireRange = 42;
@@ -265,11 +265,7 @@ void BikeRide::ride(const BotView& view, BotHands& hands, float dt) {
                 const glm::vec3 carAhead = target->object.get()->node().forward();
                 aim = target->position - carAhead * (trail * 0.6f);
                 wanted = d > trail + 6 ? 22.0f : (d > trail ? 12.0f : 6.0f);
-                if (wary && d < trail * 0.6f) {
-                    // Hurt and under its gun: get out of its reach first, then come round.
-                    aim = view.position + (view.position - target->position) * 3.0f;
-                    wanted = 16;
-                } else if (d < trail * 0.7f) {
+                if (d < trail * 0.7f) {
                     wanted = 0;
                     // Too near a car that has stopped (held up, or waiting in a jam) and not
                     // in front: roll on round to bring it in front rather than sit under its

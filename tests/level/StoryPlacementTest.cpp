@@ -1,6 +1,6 @@
-// The story typed out at the start of play lies over no control and no readout of the play
-// screen: the rider needs the pedals and the health bar from the first second, the story is
-// typed while they are in use.
+// The story typed out at the start of a level lies over no control and no readout of the play
+// screen (the rider needs the pedals and the health bar from the first second, the story is
+// typed while they are in use), nor over the briefing's texts and buttons before that.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +50,20 @@ TEST_P(StoryPlacement, TheTypedStoryCoversNoControlAndNoReadout) {
     ASSERT_NE(camera, nullptr);
     auto* setup = camera->getComponent<game::GameSetup>();
     ASSERT_NE(setup, nullptr);
+    {
+        // It types while the briefing still shows: the briefing's texts and buttons stay clear.
+        platform::SceneObject* typing = e->world().findPath("StoryCanvas/Typing");
+        ASSERT_NE(typing, nullptr);
+        ASSERT_TRUE(typing->activeInHierarchy());
+        const platform::UiRect story = platform::RectPlacement::rectOf(*typing);
+        for (const char* path :
+             {"Canvas/Briefing/Title", "Canvas/Briefing/Mission", "Canvas/Briefing/Goal",
+              "Canvas/Briefing/Play", "Canvas/Briefing/HowToPlay"}) {
+            platform::SceneObject* o = e->world().findPath(path);
+            ASSERT_NE(o, nullptr) << path;
+            EXPECT_FALSE(overlap(story, platform::RectPlacement::rectOf(*o))) << path;
+        }
+    }
     setup->btn_Play();
     e->runFor(0.5);
 

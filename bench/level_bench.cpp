@@ -102,8 +102,14 @@ void BM_LevelFrame(benchmark::State& state) {
     }
     setup->btn_Play();
     e->runFor(1);
+    // Far from the end of the clock, so every timed frame is one of play and not of the time-up
+    // panel (a run of the benchmark steps far more frames than a level's 100 s).
+    game::GameSetup::timePassed = 1e6f;
     for (auto _ : state) {
         e->step();
+    }
+    if (game::GameSetup::isLevelFinish || game::GameSetup::gameOver) {
+        state.SkipWithError("rules_level: the level ended while it was timed");
     }
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);

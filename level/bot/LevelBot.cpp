@@ -40,10 +40,6 @@ void LevelBot::beforeFrame() {
     view_.look();
     if (view_.won || view_.lost) {
         result_ = view_.won ? Result::won : Result::lost;
-        // The last hit shows on the health bar under the result panel.
-        if (view_.health && sawLevel_) {
-            lastHealth_ = view_.health;
-        }
         hands_.releaseAll();
         return;
     }

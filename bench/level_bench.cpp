@@ -2,6 +2,7 @@
 // level with its whole interface, a frame of the heaviest level while the level-playing bot
 // rides it, and loading each level scene.
 //
+// BM_LevelFrame: one frame of the level's rules on the small rules scene. Target: at most 50 us.
 // BM_PlayingLevelFrame: one whole headless frame (Engine::step: physics, the actors, navigation,
 // animation, effects, the interface) of the heaviest level scene while the bot plays it, from
 // after the briefing to the end of the level, over and over. The bot's own looking and the
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,23 +77,39 @@ void BM_SubmitCustomEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_SubmitCustomEvent)->Unit(benchmark::kMicrosecond);
 
-// One frame of the level scene in play: the controller, the health bars, the interface with its
-// hit test and the immediate-mode pass. Target: at most 50 us.
+// One frame of the level's rules in play on the small level scene the rules are tested on
+// (tests/scenes/level/rules_level.json: the controller, the panels, a rider, three gunner cars
+// and a barrier on a plain street): the controller, the health bars, the interface with its hit
+// test and the immediate-mode pass, without a city or a fight around them (a real level's whole
+// frame is BM_PlayingLevelFrame). Target: at most 50 us.
 void BM_LevelFrame(benchmark::State& state) {
     LevelEngine e;
     std::string error;
     game::LevelSelection::LevelSelect = 3;
-    if (!e.load("level1", error)) {
+    game::MissionSelection::MissionSelect = 1;
+    if (!e->scenes().loadFileNow(std::filesystem::path(MP_SOURCE_DIR) / "tests" / "scenes" /
+                                     "level" / "rules_level.json",
+                                 error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     e->step();
-    if (auto* setup = e->world().find("MainCamera")->getComponent<game::GameSetup>()) {
-        setup->btn_Play();
+    platform::SceneObject* camera = e->world().find("MainCamera");
+    auto* setup = camera != nullptr ? camera->getComponent<game::GameSetup>() : nullptr;
+    if (setup == nullptr) {
+        state.SkipWithError("rules_level: no level controller on MainCamera");
+        return;
     }
+    setup->btn_Play();
     e->runFor(1);
+    // Far from the end of the clock, so every timed frame is one of play and not of the time-up
+    // panel (a run of the benchmark steps far more frames than a level's 100 s).
+    game::GameSetup::timePassed = 1e6f;
     for (auto _ : state) {
         e->step();
+    }
+    if (game::GameSetup::isLevelFinish || game::GameSetup::gameOver) {
+        state.SkipWithError("rules_level: the level ended while it was timed");
     }
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);

@@ -26,6 +26,12 @@ constexpr float kGiveUpSeconds = 9;
 // Metres: how far from a gunman it stops to shoot, and how far behind a gangster car it keeps.
 constexpr float kGunmanStop = 15;
 constexpr float kTrailDistance = 20;
+// Hurt below this health, it keeps out of the gunners' reach (a gangster's gun carries 26 to
+// 36 m by the city, a gunman's pistol 18 m) and leaves the shooting to the robot's longer aim,
+// as a rider learns to after a few hard hits.
+constexpr float kWaryHealth = 70;
+constexpr float kWaryTrail = 38;
+constexpr float kWaryStop = 21;
 // The fire button goes down for a target this near (metres) and this close to straight ahead.
 constexpr float kFireRange = 42;
 constexpr float kFireAngle = 70;
@@ -250,13 +256,16 @@ void BikeRide::ride(const BotView& view, BotHands& hands, float dt) {
             platform::NavRaycastHit hit = nav->raycast(view.position, target->position);
             return hit.started && !hit.blocked;
         }();
+        const bool wary = view.health && *view.health < kWaryHealth;
+        const float trail = wary ? kWaryTrail : kTrailDistance;
+        const float stop = wary ? kWaryStop : kGunmanStop;
         if (d < 40 && straight) {
             if (target->driving) {
                 // Trail the car: aim at a point behind it and match its pace.
                 const glm::vec3 carAhead = target->object.get()->node().forward();
-                aim = target->position - carAhead * (kTrailDistance * 0.6f);
-                wanted = d > kTrailDistance + 6 ? 22.0f : (d > kTrailDistance ? 12.0f : 6.0f);
-                if (d < kTrailDistance * 0.7f) {
+                aim = target->position - carAhead * (trail * 0.6f);
+                wanted = d > trail + 6 ? 22.0f : (d > trail ? 12.0f : 6.0f);
+                if (d < trail * 0.7f) {
                     wanted = 0;
                     // Too near a car that has stopped (held up, or waiting in a jam) and not
                     // in front: roll on round to bring it in front rather than sit under its
@@ -268,7 +277,7 @@ void BikeRide::ride(const BotView& view, BotHands& hands, float dt) {
                 }
             } else {
                 aim = target->position;
-                wanted = std::clamp((d - kGunmanStop) * 0.8f, 0.0f, 18.0f);
+                wanted = std::clamp((d - stop) * 0.8f, 0.0f, 18.0f);
                 // Stopped, a bike cannot turn: it keeps rolling slowly until he is in front.
                 if (std::abs(bearing(view.forward, target->position - view.position)) >
                     glm::radians(kFireAngle * 0.7f)) {

@@ -32,7 +32,7 @@ constexpr float kCeiling = 110;
 // flies straight out for a while.
 constexpr float kTooNear = 90;
 constexpr float kCircleSeconds = 3;
-constexpr float kExtendSeconds = 3.5f;
+constexpr float kExtendSeconds = 2.0f;
 
 float bearing(const glm::vec3& f, const glm::vec3& d) {
     return std::atan2(f.z * d.x - f.x * d.z, f.x * d.x + f.z * d.z);

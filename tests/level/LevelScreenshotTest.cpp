@@ -92,8 +92,10 @@ TEST(LevelScreenshot, BriefingPanelTextAndStreetAreWhereTheyBelong) {
     // The canvas (1920 x 1080) maps 2:3 onto 1280 x 720. The briefing panel is 1100 x 760
     // canvas pixels round the centre: x 273..1006, y 107..613 in the picture.
     EXPECT_GT(count(b, 300, 320, 980, 340, dark), 600) << "the panel's dark face";
-    EXPECT_GT(count(b, 520, 160, 760, 205, gold), 150) << "the level caption";
-    EXPECT_GT(count(b, 510, 415, 770, 480, orange), 12000) << "the Play button";
+    // Its top is left to the story typed out over it; the caption and the buttons lie below.
+    EXPECT_GT(count(b, 520, 262, 760, 307, gold), 150) << "the level caption";
+    EXPECT_GT(count(b, 510, 465, 770, 530, orange), 12000) << "the Play button";
+    EXPECT_EQ(count(b, 520, 140, 760, 240, gold), 0) << "nothing of the caption under the story";
     // Outside the panel the club district at night: lit windows and neon on the blocks to
     // either side of the street.
     EXPECT_GT(count(b, 100, 0, 273, 560, lit), 2000) << "the blocks on the left";

@@ -101,15 +101,19 @@ def story():
               "StoryBoard": {"ref": "StoryCanvas/Typing/Text"}}
     if TYPE_TICK:
         typing["clip"] = TYPE_TICK
+    # Centred under the top bars (time, targets, the gangsters' health), between the minimap
+    # and the top-right buttons, and above every control of either hand's layout: the story
+    # types out in the first seconds of play, when the rider already needs the drift and brake
+    # pedals and the health bar.
     panel = {"name": "Typing", "components": [
-        place((0.5, 0), (0, 15), (1500, 180), (0.5, 0)),
-        {"type": "Image", "sprite": "ui/plate_1500x180", "color": [0.04, 0.05, 0.1, 0.9],
+        place((0.5, 1), (0, -196), (940, 170), (0.5, 1)),
+        {"type": "Image", "sprite": "ui/plate_940x170", "color": [0.04, 0.05, 0.1, 0.9],
          "raycastTarget": False},
         {"type": "AudioSource", "volume": 0.6}, typing],
         "children": [
             {"name": "Text", "active": False, "components": [
                 place((0, 0), (0, 0), (-90, -36), anchor_max=(1, 1)),
-                {"type": "Text", "text": "", "fontSize": 32, "alignment": "MiddleLeft",
+                {"type": "Text", "text": "", "fontSize": 28, "alignment": "MiddleLeft",
                  "color": [0.95, 0.95, 0.9, 1]}]},
             button("Close", "x", [call("Skip", target="StoryCanvas/Typing",
                                        component="TextTyping")],

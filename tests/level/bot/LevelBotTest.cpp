@@ -1,6 +1,7 @@
 // The level-playing bot on the real first level: it wins as a new player would, the same way on
 // every run, and from the command line (a play script's `autoplay` is in
-// tests/scripts/level_autoplay.txt); a rider who chases the gangsters without ever firing loses.
+// tests/scripts/level_autoplay.txt); a rider who chases the gangsters without ever firing is
+// shot down.
 #include <gtest/gtest.h>
 
 #include "helpers/CommandRun.h"
@@ -26,17 +27,18 @@ TEST(LevelBot, WinsLevelOneWellWithinItsTimeTheSameWayOnEveryRun) {
     EXPECT_EQ(again.summary, first.summary) << "the same level from the same start";
 }
 
-TEST(LevelBot, ARiderWhoIgnoresTheGunnersLosesLevelOne) {
-    // Rides after the gangsters the whole level and never fires: nobody stops them for him,
-    // and he ends on a fail panel (shot off the bike or out of time, whichever comes first)
-    // with the gunners' hits on him.
+TEST(LevelBot, ARiderWhoIgnoresTheGunnersIsShotDownOnLevelOne) {
+    // Rides after the gangsters the whole level and never fires: the gunners shoot him off the
+    // bike before the clock runs out (the game-over panel, not the time-up one), his health
+    // gone.
     LevelPlay play;
     play.neverFires = true;
     const test::LevelPlayed p = playLevel(play);
     EXPECT_EQ(p.outcome.result, LevelBot::Result::lost) << p.summary;
-    EXPECT_TRUE(p.failPanel == "Canvas/GameOver" || p.failPanel == "Canvas/TimeUp") << p.summary;
+    EXPECT_TRUE(p.riderDead) << "shot down: " << p.summary;
+    EXPECT_EQ(p.failPanel, "Canvas/GameOver") << p.summary;
     EXPECT_EQ(p.outcome.targets, 0) << p.summary;
-    EXPECT_LT(p.outcome.health, 100) << "the gunners hit him: " << p.summary;
+    EXPECT_LT(p.outcome.used, p.outcome.limit) << "before the time ran out: " << p.summary;
 }
 
 TEST(LevelBot, TheGameBinaryPlaysALevelAndSaysHowItWent) {

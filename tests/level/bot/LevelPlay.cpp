@@ -9,12 +9,14 @@
 #include "app/GameTypes.h"
 #include "helpers/CommandRun.h"
 #include "helpers/TestEngine.h"
+#include "level/HealthManager.h"
 #include "menus/LevelSelection.h"
 #include "menus/MissionSelection.h"
 #include "menus/PlayerSelection.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/store/Prefs.h"
 
 namespace test {
 
@@ -30,6 +32,7 @@ LevelPlayed playLevel(const LevelPlay& play) {
     game::PlayerSelection::SelectCount = 0;
     platform::AdService::resetSettings();
     platform::AdService::clearRequests();
+    e->prefs().setInt("TankSelected", play.gun);
     LevelPlayed out;
     // As the game comes to a level (from a cut-scene, the menus, a play script's `scene`): the
     // load asked for in a frame takes effect at its end.
@@ -38,6 +41,9 @@ LevelPlayed playLevel(const LevelPlay& play) {
     if (e->scenes().currentName() != play.scene) {
         ADD_FAILURE() << "the scene " << play.scene << " did not load: " << e.lastError();
         return out;
+    }
+    for (int f = 0; f < play.lateFrames; ++f) {
+        e->step();
     }
     std::ostringstream line;
     // The longest time limit is 120 s; the bot stops at the result.
@@ -52,6 +58,11 @@ LevelPlayed playLevel(const LevelPlay& play) {
             out.failPanel = panel;
         }
     }
+    if (const platform::SceneObject* rider = e->world().findPath("Player")) {
+        if (const auto* health = rider->getComponent<game::HealthManager>()) {
+            out.riderDead = health->characterDead;
+        }
+    }
     return out;
 }
 
@@ -60,7 +71,8 @@ LevelPlayed playLevelInGame(const LevelPlay& play) {
     const std::filesystem::path script = folder / "play.txt";
     std::ofstream(script) << "set-static LevelSelection.LevelSelect " << play.level
                           << "\nset-static MissionSelection.MissionSelect " << play.mission
-                          << "\nscene " << play.scene << "\nautoplay 150\n";
+                          << "\npref TankSelected " << play.gun << "\nscene " << play.scene
+                          << "\nframes " << play.lateFrames << "\nautoplay 150\n";
     CommandRun r =
         runGame("--headless --script " + quoted(script) + " --data-dir " + quoted(folder / "data"));
     LevelPlayed out;

@@ -15,6 +15,11 @@ struct LevelPlay {
     std::string scene = "level1";
     /// The bot rides after the targets but never fires.
     bool neverFires = false;
+    /// The gun chosen in the gun selection (the key TankSelected, 0 to 4).
+    int gun = 0;
+    /// Frames the level plays before the bot takes over (a player who looks away for a moment
+    /// at the start: the traffic and the gangsters are elsewhere when he begins).
+    int lateFrames = 0;
 };
 
 struct LevelPlayed {
@@ -24,6 +29,8 @@ struct LevelPlayed {
     /// The fail panel that showed at the end ("Canvas/GameOver", "Canvas/TimeUp"); empty for
     /// none.
     std::string failPanel;
+    /// Whether the rider's health ran out (the rider's HealthManager says so).
+    bool riderDead = false;
 };
 
 /// The level scene that mission `mission` plays as its level `level` (1 to 20): "level" and
@@ -36,7 +43,7 @@ LevelPlayed playLevel(const LevelPlay& play);
 
 /// The same in a game process of its own, as a player's session starts: the game binary on a
 /// play script that makes the selections and opens the scene, then `autoplay`. The outcome is
-/// read back from the bot's summary line (no fail panel is reported).
+/// read back from the bot's summary line (no fail panel nor death is reported).
 LevelPlayed playLevelInGame(const LevelPlay& play);
 
 }  // namespace test

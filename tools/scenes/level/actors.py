@@ -75,7 +75,7 @@ def robot(start, yaw, spec):
         model("robot"),
         {"type": "ClipAnimation", "source": "model:robot.glb", "playAutomatically": "hover"},
         {"type": "CharacterController", "radius": 0.2, "height": 0.8, "center": [0, 0.42, 0],
-         "stepOffset": 0.1, "layer": "Player"},
+         "stepOffset": 0.1, "layer": "Robot"},
         {"type": "RobotPlay", "bulletPrefab": {"template": "RobotBullet"},
          "bulletSpawnPoints": [ref("Robot/Muzzle%d" % k) for k in (1, 2, 3)],
          "FireSpeed": spec["robot_fire_speed"], "shootRate": spec["robot_rate"],

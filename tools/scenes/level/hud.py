@@ -108,13 +108,15 @@ def result_buttons(revive):
 def panels(spec):
     play = [call("btn_Play")] + spec.get("play_extra", [])
     return [
+        # The top of the panel is left to the story typed out over it (StoryCanvas/Typing,
+        # under the top bars) while the briefing shows.
         panel("Briefing", [
-            text("Title", "Level", pos=(0, 270), font=72, color=[1, 0.8, 0.2, 1]),
-            text("Mission", "", pos=(0, 130), size=(960, 120), font=40),
-            text("Goal", spec["goal"], pos=(0, 20), size=(980, 90), font=32,
+            text("Title", "Level", pos=(0, 115), font=72, color=[1, 0.8, 0.2, 1]),
+            text("Mission", "", pos=(0, 5), size=(960, 110), font=40),
+            text("Goal", spec["goal"], pos=(0, -90), size=(980, 90), font=32,
                  color=[0.8, 0.9, 1, 1]),
-            button("Play", "Play", play, pos=(0, -130), size=(420, 120), font=52),
-            button("HowToPlay", "How to play", [call("HowToPlay")], pos=(0, -280),
+            button("Play", "Play", play, pos=(0, -205), size=(420, 120), font=52),
+            button("HowToPlay", "How to play", [call("HowToPlay")], pos=(0, -320),
                    size=(420, 90), color=BUTTON_ALT, font=36),
         ], active=True),
         panel("Pause", [

@@ -80,6 +80,9 @@ LEVELS = [
     {"file": "level1", "city": 1, "title": "The club district", "music": "city1Music",
      "quota": 5, "gangsters": [1, 3, 4], "gunmen": [2, 3, 4, 5],
      "traffic": [1, 2, 3, 4, 5, 6],
+     # The first city's gunners reach further: a rider who chases them without firing back
+     # is shot off the bike well before the clock runs out.
+     "balance": {"shoot_distance": 36},
      "goal": "Stop the gangsters (TARGETS says how many more): 3 cars with gunners, gunmen on foot."},
     {"file": "level2", "city": 2, "title": "Downtown: the arrest", "music": "city2Music",
      "quota": 5, "gangsters": [1, 3, 4], "gunmen": [1, 2, 3, 4, 6], "traffic": [1, 2, 3, 5, 6],
@@ -90,9 +93,14 @@ LEVELS = [
      "goal": "Stop the gangsters on the quays (TARGETS says how many more)."},
     {"file": "level4", "city": 4, "title": "The industrial zone", "music": "city4Music",
      "quota": 5, "gangsters": [1, 2, 3, 4], "gunmen": [1, 2, 3], "traffic": [1, 3, 4, 5],
+     # Four gangster cars in tight streets, meeting the rider head on round the factories: at the
+     # last missions' fire rates they are lighter armoured and must come nearer to hit.
+     "balance": {"car_health": 90, "shoot_distance": 26},
      "goal": "Stop the gangsters among the factories (TARGETS says how many more)."},
     {"file": "level5", "city": 5, "title": "The main city tower", "music": "city5Music",
      "quota": 3, "flying": True, "planes": [4, 8, 12, 16], "traffic": [1, 2, 3, 4, 5, 6],
+     # A slower aircraft turns tighter onto an enemy's tail, and three hits bring one down.
+     "balance": {"enemy_plane_health": 30, "plane_speed": 34},
      "goal": "Shoot down the enemy aircraft round the tower (TARGETS says how many more)."},
     # The bonus levels (scenes "Level1" and "Level2"), each with its own twist.
     {"file": "bonus_level1", "city": 4, "title": "Bonus: the convoy", "music": "city4Music",

@@ -70,7 +70,7 @@ SANITIZER_ENV = LD_PRELOAD=$(MESA_PRELOAD) \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 $(ASAN_BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMP_SANITIZE=ON \
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMP_SANITIZE=ON -DMP_BENCH=OFF \
 		-DCMAKE_C_COMPILER=$(CLANG) -DCMAKE_CXX_COMPILER=$(CLANGXX) $(CMAKE_FLAGS)
 
 build-asan: setup-clang $(ASAN_BUILD)/build.ninja

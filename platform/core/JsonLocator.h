@@ -17,6 +17,9 @@ public:
 
     /// Line and column (both from 1) of the value at `pointer`; 1:1 when it cannot be found.
     std::pair<int, int> lineColumn(const std::string& pointer) const;
+    /// The same, but at the value itself for an object member too (where a list or a number
+    /// that is wrong starts).
+    std::pair<int, int> valueLineColumn(const std::string& pointer) const;
     /// "file:line:col: " for the value at `pointer`.
     std::string where(const std::string& file, const std::string& pointer) const;
 
@@ -30,7 +33,7 @@ private:
     void ws(std::size_t& i) const;
     std::string readString(std::size_t& i) const;
     void skip(std::size_t& i) const;
-    bool find(const std::vector<std::string>& tokens, std::size_t depth, std::size_t& i,
+    bool find(const std::vector<std::string>& tokens, std::size_t depth, bool atKey, std::size_t& i,
               std::size_t& at) const;
 
     const std::string& t_;

@@ -2,8 +2,8 @@
 
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
+#include "platform/core/JsonLocator.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextFile.h"
@@ -13,111 +13,23 @@ namespace {
 
 using nlohmann::json;
 
-// Where each value of an already parsed JSON text starts, by JSON pointer, so that messages can
-// point at the line and column of what is wrong.
-class ValuePositions {
-public:
-    explicit ValuePositions(const std::string& text) : t_(text) {
-        std::size_t i = 0;
-        value(i, "");
-    }
+// How much of the list of layers a message shows: all of any sensible table.
+constexpr std::size_t kMaxListBytes = 400;
+// Layer names are quoted in messages about every collider that names them: short and printable.
+constexpr std::size_t kMaxNameBytes = 64;
 
-    /// Where the value at `pointer` starts, or the key that names it.
-    std::string at(const std::string& pointer, bool key = false) const {
-        auto it = offsets_.find(key ? pointer + "#key" : pointer);
-        std::size_t offset = it == offsets_.end() ? 0 : it->second;
-        return lineColumn(t_, offset);
+bool plainName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxNameBytes) {
+        return false;
     }
-
-    static std::string lineColumn(const std::string& text, std::size_t offset) {
-        int line = 1, column = 1;
-        for (std::size_t k = 0; k < offset && k < text.size(); ++k) {
-            if (text[k] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        return std::to_string(line) + ":" + std::to_string(column);
-    }
-
-private:
-    void ws(std::size_t& i) const {
-        while (i < t_.size() && std::isspace(static_cast<unsigned char>(t_[i]))) {
-            ++i;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            return false;
         }
     }
-
-    std::string string(std::size_t& i) const {
-        std::string s;
-        ++i;
-        while (i < t_.size() && t_[i] != '"') {
-            if (t_[i] == '\\' && i + 1 < t_.size()) {
-                s.push_back(t_[i + 1]);
-                i += 2;
-            } else {
-                s.push_back(t_[i++]);
-            }
-        }
-        ++i;
-        return s;
-    }
-
-    void value(std::size_t& i, const std::string& pointer) {
-        ws(i);
-        offsets_.emplace(pointer, i);
-        if (i >= t_.size()) {
-            return;
-        }
-        if (t_[i] == '{') {
-            ++i;
-            for (;;) {
-                ws(i);
-                if (i >= t_.size() || t_[i] == '}') {
-                    ++i;
-                    return;
-                }
-                if (t_[i] == ',') {
-                    ++i;
-                    continue;
-                }
-                std::size_t keyAt = i;
-                std::string key = string(i);
-                offsets_.emplace(pointer + "/" + key + "#key", keyAt);
-                ws(i);
-                ++i;  // ':'
-                value(i, pointer + "/" + key);
-            }
-        }
-        if (t_[i] == '[') {
-            ++i;
-            for (int n = 0;;) {
-                ws(i);
-                if (i >= t_.size() || t_[i] == ']') {
-                    ++i;
-                    return;
-                }
-                if (t_[i] == ',') {
-                    ++i;
-                    continue;
-                }
-                value(i, pointer + "/" + std::to_string(n++));
-            }
-        }
-        if (t_[i] == '"') {
-            string(i);
-            return;
-        }
-        while (i < t_.size() && t_[i] != ',' && t_[i] != '}' && t_[i] != ']' &&
-               !std::isspace(static_cast<unsigned char>(t_[i]))) {
-            ++i;
-        }
-    }
-
-    const std::string& t_;
-    std::unordered_map<std::string, std::size_t> offsets_;
-};
+    return true;
+}
 
 std::mutex gActiveMutex;
 std::shared_ptr<const PhysicsLayers> gActive;
@@ -148,7 +60,8 @@ std::string PhysicsLayers::nameList() const {
     for (const std::string& n : names_) {
         s += (s.empty() ? "" : ", ") + n;
     }
-    return s;
+    // Names come from a file: whatever they hold, the message they go into stays one line.
+    return Log::printable(s, kMaxListBytes);
 }
 
 bool PhysicsLayers::load(const std::filesystem::path& file, PhysicsLayers& out,
@@ -169,9 +82,13 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
     if (!JsonText::parse(fileName, text, doc, error)) {
         return false;
     }
-    ValuePositions positions(text);
+    // Found only when a message needs it, by walking down the one path it names.
+    const JsonLocator locator(text);
     auto fail = [&](const std::string& pointer, const std::string& message, bool key = false) {
-        error = fileName + ":" + positions.at(pointer, key) + ": " + message;
+        const auto [line, column] =
+            key ? locator.lineColumn(pointer) : locator.valueLineColumn(pointer);
+        error =
+            fileName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
         return false;
     };
     if (!doc.is_object()) {
@@ -180,9 +97,9 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
     for (const auto& [key, value] : doc.items()) {
         if (key != "layers" && key != "ignore" && key != "queriesSkip" &&
             key != "queriesHitTriggers" && key != "comment") {
-            return fail("/" + key,
-                        "unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
-                            "\" (expected layers, ignore, queriesSkip, queriesHitTriggers, "
+            return fail("/" + JsonLocator::escapeToken(key),
+                        "unknown key " + JsonText::quoted(key) +
+                            " (expected layers, ignore, queriesSkip, queriesHitTriggers, "
                             "comment)",
                         true);
         }
@@ -200,11 +117,13 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
     for (std::size_t i = 0; i < layers->size(); ++i) {
         const json& n = (*layers)[i];
         std::string at = "/layers/" + std::to_string(i);
-        if (!n.is_string() || n.get<std::string>().empty()) {
-            return fail(at, "a layer name must be a non-empty string");
+        if (!n.is_string() || !plainName(n.get_ref<const std::string&>())) {
+            return fail(at, "a layer name must be a string of 1 to " +
+                                std::to_string(kMaxNameBytes) +
+                                " bytes without control characters, got " + JsonText::shown(n));
         }
         if (table.index(n.get<std::string>()) >= 0) {
-            return fail(at, "layer \"" + n.get<std::string>() + "\" is listed twice");
+            return fail(at, "layer " + JsonText::quoted(n.get<std::string>()) + " is listed twice");
         }
         table.names_.push_back(n.get<std::string>());
     }
@@ -223,8 +142,8 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
         }
         index = table.index(j.get<std::string>());
         if (index < 0) {
-            return fail(at, "unknown layer \"" + j.get<std::string>() +
-                                "\" (layers: " + table.nameList() + ")");
+            return fail(at, "unknown layer " + JsonText::quoted(j.get<std::string>()) +
+                                " (layers: " + table.nameList() + ")");
         }
         return true;
     };

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "app/GameTypes.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
@@ -35,22 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "mp-bench-city-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+// A city's data folder, where its navigation cache is written.
+struct TempDir : bench::ScratchDir {
+    TempDir() : ScratchDir("city") {}
 };
 
 fs::path cityFile(int n) {
@@ -59,15 +47,7 @@ fs::path cityFile(int n) {
 }
 
 std::unique_ptr<platform::Engine> headlessEngine(const fs::path& data) {
-    platform::Log::setEcho(false);
-    platform::registerPlatformTypes();
-    game::registerGameTypes();
-    platform::EngineOptions options;
-    options.contentDir = fs::path(MP_SOURCE_DIR) / "content";
-    options.dataDir = data;
-    options.logToFile = false;
-    options.headless = true;
-    auto engine = std::make_unique<platform::Engine>(options);
+    auto engine = std::make_unique<platform::Engine>(bench::gameOptions(data));
     platform::installPlatformModules(*engine);
     return engine;
 }

@@ -5,16 +5,14 @@
 // robot fired directly, whose difference is what the controls cost. Run it alone on one core:
 // `taskset -c 0 build/bench/controls_bench`.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "app/GameTypes.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/packages/MotorbikeController.h"
 #include "platform/ui/UiModule.h"
@@ -24,39 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ControlsEngine {
-public:
-    ControlsEngine() {
-        platform::Log::setEcho(false);
-        platform::registerPlatformTypes();
-        game::registerGameTypes();
-        std::string pattern = (fs::temp_directory_path() / "mp-bench-controls-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            dir_ = pattern;
-        }
-        platform::EngineOptions options;
-        options.contentDir = fs::path(MP_SOURCE_DIR) / "content";
-        options.dataDir = dir_;
-        options.logToFile = false;
-        engine_ = std::make_unique<platform::Engine>(options);
-        platform::installPlatformModules(*engine_);
-        game::installGameModules(*engine_);
-    }
-    ~ControlsEngine() {
-        engine_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        platform::Log::clearCapture();
-    }
-    platform::Engine* operator->() { return engine_.get(); }
-
-private:
-    fs::path dir_;
-    std::unique_ptr<platform::Engine> engine_;
-};
-
 void frames(benchmark::State& state, bool controls) {
-    ControlsEngine e;
+    bench::GameEngine e("controls");
+    platform::installPlatformModules(*e);
+    game::installGameModules(*e);
     std::string error;
     if (!e->scenes().loadFileNow(fs::path(MP_SOURCE_DIR) / "bench/scenes/rider_controls.json",
                                  error)) {

@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +9,7 @@
 
 #include <fstream>
 
+#include "BenchSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/store/Prefs.h"
@@ -22,24 +22,15 @@ namespace fs = std::filesystem;
 class TempStore {
 public:
     TempStore() {
-        std::string pattern = (fs::temp_directory_path() / "mp-bench-prefs-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            dir_ = pattern;
-            prefs_ = platform::Prefs::open(dir_ / "prefs.db");
+        if (dir_.ok()) {
+            prefs_ = platform::Prefs::open(dir_.path() / "prefs.db");
         }
     }
-    ~TempStore() {
-        prefs_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    TempStore(const TempStore&) = delete;
-    TempStore& operator=(const TempStore&) = delete;
 
     platform::Prefs* prefs() const { return prefs_.get(); }
 
 private:
-    fs::path dir_;
+    bench::ScratchDir dir_{"prefs"};
     std::unique_ptr<platform::Prefs> prefs_;
 };
 
@@ -104,27 +95,21 @@ public:
         platform::TypeRegistry::instance().add<Spin>("Spin");
         platform::TypeRegistry::instance().add<Health>("Health");
         platform::TypeRegistry::instance().add<Tagger>("Tagger");
-        std::string pattern = (fs::temp_directory_path() / "mp-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            dir_ = pattern;
-        }
-        fs::create_directories(dir_ / "scenes");
+        fs::create_directories(dir_.path() / "scenes");
         platform::EngineOptions options;
-        options.contentDir = dir_;
+        options.contentDir = dir_.path();
         engine_ = std::make_unique<platform::Engine>(options);
     }
     ~BenchEngine() {
         engine_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         platform::Log::clearCapture();
     }
     platform::Engine& operator*() { return *engine_; }
     platform::Engine* operator->() { return engine_.get(); }
-    const fs::path& dir() const { return dir_; }
+    const fs::path& dir() const { return dir_.path(); }
 
 private:
-    fs::path dir_;
+    bench::ScratchDir dir_{"objects"};
     std::unique_ptr<platform::Engine> engine_;
 };
 

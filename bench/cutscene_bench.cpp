@@ -7,101 +7,69 @@
 // bike on the car physics and their AI drivers, the chase camera, the smoke), stopped short of
 // the hand-over; the counter per_frame gives the cost of one frame (seconds).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
-#include "app/GameTypes.h"
+#include "BenchSupport.h"
 #include "menus/AnimationScene.h"
 #include "menus/LevelSelection.h"
 #include "menus/MissionSelection.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "world/NavMeshMovement.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kChaseFrames = 240;
 
-fs::path freshFolder(const char* what) {
-    std::string pattern =
-        (fs::temp_directory_path() / (std::string("mp-bench-") + what + "-XXXXXX")).string();
-    return ::mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-}
-
-platform::EngineOptions options(const fs::path& data) {
-    platform::Log::setEcho(false);
-    platform::registerPlatformTypes();
-    game::registerGameTypes();
-    platform::EngineOptions o;
-    o.contentDir = fs::path(MP_SOURCE_DIR) / "content";
-    o.dataDir = data;
-    o.logToFile = false;
-    return o;
-}
-
 void BM_EnterCutscene(benchmark::State& state) {
-    const fs::path data = freshFolder("cutscene");
-    {
-        platform::Engine engine(options(data));
-        platform::installPlatformModules(engine);
-        game::LevelSelection::LevelSelect = 1;
-        game::MissionSelection::MissionSelect = 1;
-        std::string error;
-        // Once to fill the navigation cache, as the first visit does.
-        if (!engine.scenes().loadNow("AnimationScene", error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        for (auto _ : state) {
-            engine.scenes().loadNow("AnimationScene", error);
-        }
-        engine.scenes().joinAll();
+    bench::GameEngine engine("cutscene");
+    platform::installPlatformModules(*engine);
+    game::LevelSelection::LevelSelect = 1;
+    game::MissionSelection::MissionSelect = 1;
+    std::string error;
+    // Once to fill the navigation cache, as the first visit does.
+    if (!engine->scenes().loadNow("AnimationScene", error)) {
+        state.SkipWithError(error.c_str());
+        return;
     }
-    std::error_code ec;
-    fs::remove_all(data, ec);
-    platform::Log::clearCapture();
+    for (auto _ : state) {
+        engine->scenes().loadNow("AnimationScene", error);
+    }
+    engine->scenes().joinAll();
 }
 BENCHMARK(BM_EnterCutscene)->Unit(benchmark::kMillisecond);
 
 void BM_CutsceneChase(benchmark::State& state) {
-    const fs::path data = freshFolder("chase");
     {
-        platform::Engine engine(options(data));
-        platform::installPlatformModules(engine);
+        bench::GameEngine engine("chase");
+        platform::installPlatformModules(*engine);
         game::LevelSelection::LevelSelect = 1;
         game::MissionSelection::MissionSelect = 1;
         for (auto _ : state) {
             state.PauseTiming();
             std::string error;
-            if (!engine.scenes().loadNow("AnimationScene", error)) {
+            if (!engine->scenes().loadNow("AnimationScene", error)) {
                 state.SkipWithError(error.c_str());
                 return;
             }
-            engine.step();
+            engine->step();
             game::NavMeshMovement::isReached = true;  // a robber at the car
-            engine.step();
-            auto* scene = engine.world().findObjectOfType<game::AnimationScene>();
+            engine->step();
+            auto* scene = engine->world().findObjectOfType<game::AnimationScene>();
             scene->cancelInvoke("Play");  // the chase goes on; no hand-over
             state.ResumeTiming();
             for (int i = 0; i < kChaseFrames; ++i) {
-                engine.step();
+                engine->step();
             }
         }
-        engine.scenes().joinAll();
+        engine->scenes().joinAll();
     }
     state.counters["per_frame"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kChaseFrames,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     game::NavMeshMovement::isReached = false;
-    std::error_code ec;
-    fs::remove_all(data, ec);
-    platform::Log::clearCapture();
 }
 BENCHMARK(BM_CutsceneChase)->Unit(benchmark::kMillisecond);
 

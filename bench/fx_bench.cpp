@@ -16,20 +16,18 @@
 
 #include <atomic>
 #include <cstddef>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/fx/EffectsModule.h"
 #include "platform/render/RenderModule.h"
 #include "platform/window/Window.h"
-#include "app/GameTypes.h"
 
 namespace {
 
@@ -57,26 +55,6 @@ void operator delete(void* p, std::size_t) noexcept {
 }
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "mp-bench-fx-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Four kinds of emitter, five of each, about 150 particles apiece once warm.
 const char* const kKinds[] = {
@@ -135,7 +113,7 @@ std::string sceneText(Effects effects) {
 }
 
 struct FxEngine {
-    TempDir data;
+    bench::ScratchDir data{"fx"};
     std::unique_ptr<platform::Window> window;
     std::unique_ptr<platform::Engine> engine;
     platform::RenderModule* renderer = nullptr;
@@ -145,9 +123,8 @@ struct FxEngine {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("LP_NUM_THREADS", "1", 0);
-        platform::Log::setEcho(false);
-        platform::registerPlatformTypes();
-        game::registerGameTypes();
+        platform::EngineOptions options = bench::gameOptions(data.path());
+        options.headless = !drawn;
         if (drawn) {
             platform::Window::Settings settings;
             settings.size = {1280, 720};
@@ -157,11 +134,6 @@ struct FxEngine {
                 return;
             }
         }
-        platform::EngineOptions options;
-        options.contentDir = fs::path(MP_SOURCE_DIR) / "content";
-        options.dataDir = data.path();
-        options.logToFile = false;
-        options.headless = !drawn;
         engine = std::make_unique<platform::Engine>(options);
         platform::installPlatformModules(*engine);
         engine->module<platform::EffectsModule>()->setSimulateMotion(motion);

@@ -10,10 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "app/GameTypes.h"
+#include "BenchSupport.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/store/Prefs.h"
 
 extern char** environ;
@@ -21,12 +20,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path freshFolder(const char* what) {
-    std::string pattern =
-        (fs::temp_directory_path() / (std::string("mp-bench-") + what + "-XXXXXX")).string();
-    return ::mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-}
 
 // The game binary beside this program's folder (build/bench/.. holds build/moto-pursuit), or
 // the one MP_GAME_BINARY names.
@@ -47,7 +40,7 @@ void BM_ColdStart(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path data = freshFolder("cold");
+        const fs::path data = bench::makeScratchFolder("cold");
         std::string binary = gameBinary();
         std::string dataDir = data.string();
         std::string args[] = {binary, "--headless", "--frames", "1", "--data-dir", dataDir};
@@ -81,33 +74,20 @@ BENCHMARK(BM_ColdStart)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealT
 // button, the consent and settings components, the music, the hit test of the pointer, the
 // keyboard focus and the immediate-mode pass. Target: at most 50 us.
 void BM_MenuFrame(benchmark::State& state) {
-    platform::Log::setEcho(false);
-    platform::registerPlatformTypes();
-    game::registerGameTypes();
-    const fs::path data = freshFolder("menu");
-    platform::EngineOptions options;
-    options.contentDir = fs::path(MP_SOURCE_DIR) / "content";
-    options.dataDir = data;
-    options.logToFile = false;
-    {
-        platform::Engine engine(options);
-        platform::installPlatformModules(engine);
-        std::string error;
-        if (!engine.scenes().loadNow("main", error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        engine.prefs().setInt("CashPref", 4321);
-        engine.runFor(1);  // started, the analytics service ready
-        // The pointer rests over the Play button, as a mouse would.
-        engine.input().queuePointer({960, 560}, std::nullopt);
-        for (auto _ : state) {
-            engine.step();
-        }
+    bench::GameEngine engine("menu");
+    platform::installPlatformModules(*engine);
+    std::string error;
+    if (!engine->scenes().loadNow("main", error)) {
+        state.SkipWithError(error.c_str());
+        return;
     }
-    std::error_code ec;
-    fs::remove_all(data, ec);
-    platform::Log::clearCapture();
+    engine->prefs().setInt("CashPref", 4321);
+    engine->runFor(1);  // started, the analytics service ready
+    // The pointer rests over the Play button, as a mouse would.
+    engine->input().queuePointer({960, 560}, std::nullopt);
+    for (auto _ : state) {
+        engine->step();
+    }
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 

@@ -2,15 +2,12 @@
 // plays, so it must stay well under a frame), one recorded frame of level 1, and the content's
 // fingerprint taken when a recording starts and when a replay is admitted.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <memory>
 
-#include "app/GameTypes.h"
+#include "BenchSupport.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/replay/CheckpointRecorder.h"
 #include "platform/replay/ContentFingerprint.h"
 #include "platform/replay/ReplayRecorder.h"
@@ -23,19 +20,7 @@ namespace fs = std::filesystem;
 // Level 1 on a headless engine in a temporary data folder, with or without a recorder.
 class Level {
 public:
-    explicit Level(bool record) {
-        platform::Log::setEcho(false);
-        platform::registerPlatformTypes();
-        game::registerGameTypes();
-        std::string pattern = (fs::temp_directory_path() / "mp-bench-replay-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            dir_ = pattern;
-        }
-        platform::EngineOptions options;
-        options.contentDir = fs::path(MP_SOURCE_DIR) / "content";
-        options.dataDir = dir_;
-        options.logToFile = false;
-        engine_ = std::make_unique<platform::Engine>(options);
+    explicit Level(bool record) : engine_("replay") {
         std::string error;
         if (record) {
             platform::ReplayRecorder::Options rec;
@@ -45,19 +30,12 @@ public:
         platform::installPlatformModules(*engine_);
         ok_ = engine_->scenes().loadNow("level1", error) && (!record || recorder_ != nullptr);
     }
-    ~Level() {
-        engine_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        platform::Log::clearCapture();
-    }
     bool ok() const { return ok_; }
     platform::Engine& engine() { return *engine_; }
     platform::ReplayRecorder* recorder() { return recorder_; }
 
 private:
-    fs::path dir_;
-    std::unique_ptr<platform::Engine> engine_;
+    bench::GameEngine engine_;
     platform::ReplayRecorder* recorder_ = nullptr;
     bool ok_ = false;
 };

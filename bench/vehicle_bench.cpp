@@ -2,7 +2,6 @@
 // twenty AI cars driving a ring road round a block (the wheel rays, the tyre model, the AI's
 // steering and obstacle probes, and Bullet's step of all of it).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -82,20 +82,18 @@ public:
     Street() {
         platform::Log::setEcho(false);
         platform::registerPlatformTypes();
-        std::string pattern = (fs::temp_directory_path() / "mp-bench-vehicles-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        if (!dir_.ok()) {
             error_ = "cannot make a scratch folder";
             return;
         }
-        dir_ = pattern;
-        fs::create_directories(dir_ / "content");
-        std::ofstream(dir_ / "content" / "street.json") << streetScene();
+        fs::create_directories(dir_.path() / "content");
+        std::ofstream(dir_.path() / "content" / "street.json") << streetScene();
         platform::EngineOptions options;
-        options.contentDir = dir_ / "content";
+        options.contentDir = dir_.path() / "content";
         options.logToFile = false;
         engine_ = std::make_unique<platform::Engine>(options);
         platform::installPlatformModules(*engine_);
-        if (!engine_->scenes().loadFileNow(dir_ / "content" / "street.json", error_)) {
+        if (!engine_->scenes().loadFileNow(dir_.path() / "content" / "street.json", error_)) {
             return;
         }
         if (engine_->world().findObjectsOfType<platform::CarAIController>().size() != kCars) {
@@ -104,8 +102,6 @@ public:
     }
     ~Street() {
         engine_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         platform::Log::clearCapture();
     }
     bool ok() const { return error_.empty(); }
@@ -113,7 +109,7 @@ public:
     platform::Engine& engine() { return *engine_; }
 
 private:
-    fs::path dir_;
+    bench::ScratchDir dir_{"vehicles"};
     std::string error_;
     std::unique_ptr<platform::Engine> engine_;
 };

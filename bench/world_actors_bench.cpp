@@ -3,17 +3,14 @@
 // bullets in flight, with the physics step, the crowd, the animation and the effects they
 // drive. Run it alone on one core: `taskset -c 0 build/bench/world_actors_bench`.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "app/GameTypes.h"
+#include "BenchSupport.h"
 #include "menus/LevelSelection.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "world/BulletScript.h"
 #include "world/EnemyAI.h"
@@ -24,37 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBulletsInFlight = 30;
-
-class ActorsEngine {
-public:
-    ActorsEngine() {
-        platform::Log::setEcho(false);
-        platform::registerPlatformTypes();
-        game::registerGameTypes();
-        std::string pattern = (fs::temp_directory_path() / "mp-bench-actors-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            dir_ = pattern;
-        }
-        platform::EngineOptions options;
-        options.contentDir = fs::path(MP_SOURCE_DIR) / "content";
-        options.dataDir = dir_;
-        options.logToFile = false;
-        engine_ = std::make_unique<platform::Engine>(options);
-        platform::installPlatformModules(*engine_);
-    }
-    ~ActorsEngine() {
-        engine_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        platform::Log::clearCapture();
-    }
-    platform::Engine* operator->() { return engine_.get(); }
-    platform::Engine& operator*() { return *engine_; }
-
-private:
-    fs::path dir_;
-    std::unique_ptr<platform::Engine> engine_;
-};
 
 int bullets(platform::Engine& e) {
     return static_cast<int>(e.world().findObjectsOfType<game::BulletScript>().size());
@@ -72,7 +38,8 @@ void topUp(platform::Engine& e, game::RobotPlay& skyGun) {
 
 void BM_WorldActorsFrame(benchmark::State& state) {
     game::LevelSelection::LevelSelect = 16;
-    ActorsEngine e;
+    bench::GameEngine e("actors");
+    platform::installPlatformModules(*e);
     std::string error;
     if (!e->scenes().loadFileNow(fs::path(MP_SOURCE_DIR) / "bench/scenes/world_actors.json",
                                  error)) {

@@ -5,7 +5,6 @@
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "StressLayout.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
@@ -250,71 +250,78 @@ public:
         platform::Log::setEcho(false);
         platform::registerPlatformTypes();
         registerStressTypes();
-        std::string pattern = (fs::temp_directory_path() / "mp-bench-world-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        if (!dir_.ok()) {
             error_ = "cannot make a scratch folder";
             return;
         }
-        dir_ = pattern;
-        fs::create_directories(dir_ / "content" / "templates");
-        fs::create_directories(dir_ / "content" / "physics");
-        fs::create_directories(dir_ / "data");
+        fs::create_directories(dir_.path() / "content" / "templates");
+        fs::create_directories(dir_.path() / "content" / "physics");
+        fs::create_directories(dir_.path() / "data");
         bench::StressLayout layout;
         if (!bench::StressLayout::load(bench::StressLayout::defaultFile(), layout, error_)) {
             return;
         }
         text_ = layout.sceneJson(true);
-        std::ofstream(dir_ / "content" / "stress.json") << text_;
-        std::ofstream(dir_ / "content" / "empty.json") << R"({"objects": []})";
-        std::ofstream(dir_ / "content" / "workload.json") << layout.workloadSceneJson();
-        std::ofstream(dir_ / "content" / "templates" / "StressBullet.json")
+        std::ofstream(dir_.path() / "content" / "stress.json") << text_;
+        std::ofstream(dir_.path() / "content" / "empty.json") << R"({"objects": []})";
+        std::ofstream(dir_.path() / "content" / "workload.json") << layout.workloadSceneJson();
+        std::ofstream(dir_.path() / "content" / "templates" / "StressBullet.json")
             << bench::StressLayout::bulletTemplateJson();
-        std::ofstream(dir_ / "content" / "physics" / "layers.json")
+        std::ofstream(dir_.path() / "content" / "physics" / "layers.json")
             << bench::StressLayout::layersJson();
         layout_ = std::move(layout);
         platform::EngineOptions options;
-        options.contentDir = dir_ / "content";
-        options.dataDir = dir_ / "data";
+        options.contentDir = dir_.path() / "content";
+        options.dataDir = dir_.path() / "data";
         options.logToFile = false;
         engine_ = std::make_unique<platform::Engine>(options);
         platform::installPlatformModules(*engine_);
     }
     ~StressWorld() {
         engine_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         platform::Log::clearCapture();
     }
 
     const std::string& error() const { return error_; }
     bool ok() const { return error_.empty(); }
     platform::Engine& engine() { return *engine_; }
-    const std::string& sceneText() const { return text_; }
     const bench::StressLayout& layout() const { return layout_; }
-    fs::path scene(const char* name) const { return dir_ / "content" / name; }
+    fs::path scene(const char* name) const { return dir_.path() / "content" / name; }
+
+    /// The stress city's objects built from its scene text but not made live: what the
+    /// navigation baker reads in scene preparation. False, with error() set, when it fails.
+    bool buildRoots(std::vector<std::unique_ptr<platform::SceneObject>>& roots) {
+        platform::SceneBuilder builder(engine_->templates());
+        return builder.buildScene("stress.json", text_, roots, error_);
+    }
 
 private:
-    fs::path dir_;
+    bench::ScratchDir dir_{"world"};
     std::string error_;
     std::string text_;
     bench::StressLayout layout_;
     std::unique_ptr<platform::Engine> engine_;
 };
 
+// The size of a bake of the stress city in the counters; a bake that made no mesh skips the run.
+void bakedMeshCounters(benchmark::State& state, const platform::NavSceneMesh& baked) {
+    if (baked.mesh == nullptr) {
+        state.SkipWithError("the stress city baked no navigation mesh");
+        return;
+    }
+    state.counters["polygons"] = double(baked.mesh->polygonCount());
+    state.counters["vertices"] = double(baked.mesh->vertexCount());
+    state.counters["tiles"] = double(baked.mesh->tileCount());
+}
+
 // The navigation bake of the stress city from its prepared objects with its settings (the
 // defaults: watershed regions, tiles of 128 cells): reading the static colliders, Recast's
 // pipeline and the Detour mesh, no cache. Goal: at most 110 ms.
 void BM_StressBake(benchmark::State& state) {
     StressWorld w;
-    if (!w.ok()) {
-        state.SkipWithError(w.error().c_str());
-        return;
-    }
     std::vector<std::unique_ptr<platform::SceneObject>> roots;
-    std::string error;
-    platform::SceneBuilder builder(w.engine().templates());
-    if (!builder.buildScene("stress.json", w.sceneText(), roots, error)) {
-        state.SkipWithError(error.c_str());
+    if (!w.ok() || !w.buildRoots(roots)) {
+        state.SkipWithError(w.error().c_str());
         return;
     }
     platform::NavSceneBaker baker(w.engine().contentDir(), {});
@@ -323,13 +330,7 @@ void BM_StressBake(benchmark::State& state) {
         mesh = baker.prepare("stress", roots);
         benchmark::DoNotOptimize(mesh.get());
     }
-    if (mesh->mesh == nullptr) {
-        state.SkipWithError("the stress city baked no navigation mesh");
-        return;
-    }
-    state.counters["polygons"] = double(mesh->mesh->polygonCount());
-    state.counters["vertices"] = double(mesh->mesh->vertexCount());
-    state.counters["tiles"] = double(mesh->mesh->tileCount());
+    bakedMeshCounters(state, *mesh);
 }
 BENCHMARK(BM_StressBake)->Unit(benchmark::kMillisecond);
 
@@ -338,15 +339,9 @@ BENCHMARK(BM_StressBake)->Unit(benchmark::kMillisecond);
 // (0: one tile). Tiles bake on two threads where the process may use two cores.
 void BM_StressBakeVariant(benchmark::State& state) {
     StressWorld w;
-    if (!w.ok()) {
-        state.SkipWithError(w.error().c_str());
-        return;
-    }
     std::vector<std::unique_ptr<platform::SceneObject>> roots;
-    std::string error;
-    platform::SceneBuilder builder(w.engine().templates());
-    if (!builder.buildScene("stress.json", w.sceneText(), roots, error)) {
-        state.SkipWithError(error.c_str());
+    if (!w.ok() || !w.buildRoots(roots)) {
+        state.SkipWithError(w.error().c_str());
         return;
     }
     for (const auto& root : roots) {
@@ -361,13 +356,7 @@ void BM_StressBakeVariant(benchmark::State& state) {
         mesh = baker.prepare("stress", roots);
         benchmark::DoNotOptimize(mesh.get());
     }
-    if (mesh->mesh == nullptr) {
-        state.SkipWithError("the stress city baked no navigation mesh");
-        return;
-    }
-    state.counters["polygons"] = double(mesh->mesh->polygonCount());
-    state.counters["vertices"] = double(mesh->mesh->vertexCount());
-    state.counters["tiles"] = double(mesh->mesh->tileCount());
+    bakedMeshCounters(state, *mesh);
 }
 BENCHMARK(BM_StressBakeVariant)
     ->ArgNames({"regions", "tile"})
@@ -897,15 +886,9 @@ private:
 // Its navigation mesh comes from the engine's baker (the same mesh the scene walks on).
 void BM_StressFloor(benchmark::State& state) {
     StressWorld w;
-    if (!w.ok()) {
-        state.SkipWithError(w.error().c_str());
-        return;
-    }
     std::vector<std::unique_ptr<platform::SceneObject>> roots;
-    std::string error;
-    platform::SceneBuilder builder(w.engine().templates());
-    if (!builder.buildScene("stress.json", w.sceneText(), roots, error)) {
-        state.SkipWithError(error.c_str());
+    if (!w.ok() || !w.buildRoots(roots)) {
+        state.SkipWithError(w.error().c_str());
         return;
     }
     platform::NavSceneBaker baker(w.engine().contentDir(), {});
@@ -915,6 +898,7 @@ void BM_StressFloor(benchmark::State& state) {
         return;
     }
     auto floor = std::make_unique<StressFloor>();
+    std::string error;
     if (!floor->build(w.layout(), *mesh->mesh, error)) {
         state.SkipWithError(error.c_str());
         return;

@@ -16,23 +16,9 @@ constexpr std::string_view kKeys[] = {LinkSettings::kGameStorePage,
                                       LinkSettings::kDeveloperStorePage, LinkSettings::kSocialPage,
                                       LinkSettings::kVideoChannel, LinkSettings::kPrivacyPolicy};
 
-std::string where(const std::string& text, std::size_t at) {
-    int line = 1, column = 1;
-    for (std::size_t k = 0; k < at && k < text.size(); ++k) {
-        if (text[k] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(column);
-}
-
 // Where the key `"key"` stands in the text, to point a message at it.
-std::string whereKey(const std::string& text, std::string_view key) {
-    std::size_t at = text.find("\"" + std::string(key) + "\"");
-    return where(text, at == std::string::npos ? 0 : at);
+std::string whereKey(const std::string& text, const std::string& key) {
+    return platform::JsonText::position(text, platform::JsonText::keyAt(text, key));
 }
 
 struct Cache {

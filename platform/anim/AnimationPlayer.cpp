@@ -255,13 +255,20 @@ bool AnimationPlayer::warnMissingMotion(const std::string& name) const {
     return false;
 }
 
-void AnimationPlayer::play(const std::string& name) {
+int AnimationPlayer::requestMotion(const std::string& name) {
     refresh();
     resolveBlends();
     requested_ = true;
-    int m = findMotion(name);
+    const int m = findMotion(name);
     if (m < 0) {
         warnMissingMotion(name);
+    }
+    return m;
+}
+
+void AnimationPlayer::play(const std::string& name) {
+    const int m = requestMotion(name);
+    if (m < 0) {
         return;
     }
     Layer keep{m, 0, 1, 0, true, false};
@@ -280,12 +287,8 @@ void AnimationPlayer::crossFade(const std::string& name, float seconds) {
         play(name);
         return;
     }
-    refresh();
-    resolveBlends();
-    requested_ = true;
-    int m = findMotion(name);
+    const int m = requestMotion(name);
     if (m < 0) {
-        warnMissingMotion(name);
         return;
     }
     int found = -1;

@@ -169,6 +169,9 @@ private:
     Loaded& refresh();
     void resolveBlends();
     int findMotion(const std::string& name) const;
+    /// What play and crossFade start with: the file read, the blends resolved, the request
+    /// noted; the motion's index, or -1 (and a warning) when there is none by that name.
+    int requestMotion(const std::string& name);
     int findClip(const std::string& name) const;
     void bind();
     std::vector<int> buildRig(const ModelRig& rig,

@@ -5,32 +5,23 @@
 
 namespace platform {
 
-std::pair<int, int> JsonLocator::lineColumn(const std::string& pointer) const {
+std::pair<int, int> JsonLocator::lineColumn(const std::string& pointer, Member member) const {
     std::vector<std::string> tokens = split(pointer);
     std::size_t i = 0;
     std::size_t at = 0;
-    if (!find(tokens, 0, true, i, at)) {
+    if (!find(tokens, 0, member, i, at)) {
         at = 0;
     }
     return lineColumnAt(t_, at);
 }
 
-std::pair<int, int> JsonLocator::valueLineColumn(const std::string& pointer) const {
-    std::vector<std::string> tokens = split(pointer);
-    std::size_t i = 0;
-    std::size_t at = 0;
-    if (!find(tokens, 0, false, i, at)) {
-        at = 0;
-    }
-    return lineColumnAt(t_, at);
-}
-
-std::string JsonLocator::where(const std::string& file, const std::string& pointer) const {
-    auto [line, column] = lineColumn(pointer);
+std::string JsonLocator::where(const std::string& file, const std::string& pointer,
+                               Member member) const {
+    auto [line, column] = lineColumn(pointer, member);
     return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
 }
 
-std::pair<int, int> JsonLocator::lineColumnAt(const std::string& text, std::size_t offset) {
+std::pair<int, int> JsonLocator::lineColumnAt(std::string_view text, std::size_t offset) {
     int line = 1, column = 1;
     for (std::size_t k = 0; k < offset && k < text.size(); ++k) {
         if (text[k] == '\n') {
@@ -202,7 +193,7 @@ void JsonLocator::skip(std::size_t& i) const {
     }
 }
 
-bool JsonLocator::find(const std::vector<std::string>& tokens, std::size_t depth, bool atKey,
+bool JsonLocator::find(const std::vector<std::string>& tokens, std::size_t depth, Member member,
                        std::size_t& i, std::size_t& at) const {
     ws(i);
     if (depth == tokens.size()) {
@@ -224,11 +215,11 @@ bool JsonLocator::find(const std::vector<std::string>& tokens, std::size_t depth
             ws(i);
             ++i;  // ':'
             if (key == tokens[depth]) {
-                if (depth + 1 == tokens.size() && atKey) {
+                if (depth + 1 == tokens.size() && member == Member::Key) {
                     at = keyAt;
                     return true;
                 }
-                return find(tokens, depth + 1, atKey, i, at);
+                return find(tokens, depth + 1, member, i, at);
             }
             skip(i);
             ws(i);
@@ -246,7 +237,7 @@ bool JsonLocator::find(const std::vector<std::string>& tokens, std::size_t depth
                 return false;
             }
             if (k == want) {
-                return find(tokens, depth + 1, atKey, i, at);
+                return find(tokens, depth + 1, member, i, at);
             }
             skip(i);
             ws(i);

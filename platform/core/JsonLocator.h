@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -10,21 +11,22 @@ namespace platform {
 /// Finds where a value named by a JSON pointer ("/objects/3/components/0/mesh") starts in the
 /// text it was parsed from, so messages about a data file can name a line and a column. The text
 /// must already have parsed; the scan trusts its shape. For an object member it points at the key,
-/// since "field": value reads best from the key.
+/// since "field": value reads best from the key, unless asked for the value itself.
 class JsonLocator {
 public:
+    /// Where a pointer to an object member leads: to its key or to its value.
+    enum class Member { Key, Value };
+
     explicit JsonLocator(const std::string& text) : t_(text) {}
 
     /// Line and column (both from 1) of the value at `pointer`; 1:1 when it cannot be found.
-    std::pair<int, int> lineColumn(const std::string& pointer) const;
-    /// The same, but at the value itself for an object member too (where a list or a number
-    /// that is wrong starts).
-    std::pair<int, int> valueLineColumn(const std::string& pointer) const;
+    std::pair<int, int> lineColumn(const std::string& pointer, Member member = Member::Key) const;
     /// "file:line:col: " for the value at `pointer`.
-    std::string where(const std::string& file, const std::string& pointer) const;
+    std::string where(const std::string& file, const std::string& pointer,
+                      Member member = Member::Key) const;
 
     /// Line and column of a byte offset in `text` (a parse error's position).
-    static std::pair<int, int> lineColumnAt(const std::string& text, std::size_t offset);
+    static std::pair<int, int> lineColumnAt(std::string_view text, std::size_t offset);
     /// A key as one JSON pointer token ("a/b" becomes "a~1b").
     static std::string escapeToken(const std::string& key);
 
@@ -33,8 +35,8 @@ private:
     void ws(std::size_t& i) const;
     std::string readString(std::size_t& i) const;
     void skip(std::size_t& i) const;
-    bool find(const std::vector<std::string>& tokens, std::size_t depth, bool atKey, std::size_t& i,
-              std::size_t& at) const;
+    bool find(const std::vector<std::string>& tokens, std::size_t depth, Member member,
+              std::size_t& i, std::size_t& at) const;
 
     const std::string& t_;
 };

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/core/JsonLocator.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -123,15 +124,7 @@ std::string detailOf(const std::string& what) {
 }  // namespace
 
 std::string JsonText::position(std::string_view text, std::size_t offset) {
-    int line = 1, column = 1;
-    for (std::size_t k = 0; k < offset && k < text.size(); ++k) {
-        if (text[k] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
+    const auto [line, column] = JsonLocator::lineColumnAt(text, offset);
     return std::to_string(line) + ":" + std::to_string(column);
 }
 

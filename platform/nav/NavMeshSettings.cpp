@@ -1,42 +1,36 @@
 #include "platform/nav/NavMeshSettings.h"
 
 namespace platform {
+namespace {
+
+// A bake value as a field of the component (the type table takes fields of components only).
+template <class V>
+V NavMeshSettings::*bakeField(V NavBakeSettings::*member) {
+    return member;
+}
+
+}  // namespace
 
 NavBakeSettings NavMeshSettings::bakeSettings() const {
-    NavBakeSettings s;
-    s.cellSize = cellSize;
-    s.cellHeight = cellHeight;
-    s.agentRadius = agentRadius;
-    s.agentHeight = agentHeight;
-    s.agentMaxClimb = agentMaxClimb;
-    s.agentMaxSlope = agentMaxSlope;
-    s.regions = regions;
-    s.tileSize = tileSize;
-    s.minRegionArea = minRegionArea;
-    s.mergeRegionArea = mergeRegionArea;
-    s.edgeMaxLength = edgeMaxLength;
-    s.edgeMaxError = edgeMaxError;
-    s.detailSampleDistance = detailSampleDistance;
-    s.detailSampleMaxError = detailSampleMaxError;
-    return s;
+    return *this;
 }
 
 void NavMeshSettings::describe(TypeInfo<NavMeshSettings>& t) {
     t.field("bake", &NavMeshSettings::bake)
-        .field("cellSize", &NavMeshSettings::cellSize)
-        .field("cellHeight", &NavMeshSettings::cellHeight)
-        .field("agentRadius", &NavMeshSettings::agentRadius)
-        .field("agentHeight", &NavMeshSettings::agentHeight)
-        .field("agentMaxClimb", &NavMeshSettings::agentMaxClimb)
-        .field("agentMaxSlope", &NavMeshSettings::agentMaxSlope)
-        .field("regions", &NavMeshSettings::regions)
-        .field("tileSize", &NavMeshSettings::tileSize)
-        .field("minRegionArea", &NavMeshSettings::minRegionArea)
-        .field("mergeRegionArea", &NavMeshSettings::mergeRegionArea)
-        .field("edgeMaxLength", &NavMeshSettings::edgeMaxLength)
-        .field("edgeMaxError", &NavMeshSettings::edgeMaxError)
-        .field("detailSampleDistance", &NavMeshSettings::detailSampleDistance)
-        .field("detailSampleMaxError", &NavMeshSettings::detailSampleMaxError);
+        .field("cellSize", bakeField(&NavBakeSettings::cellSize))
+        .field("cellHeight", bakeField(&NavBakeSettings::cellHeight))
+        .field("agentRadius", bakeField(&NavBakeSettings::agentRadius))
+        .field("agentHeight", bakeField(&NavBakeSettings::agentHeight))
+        .field("agentMaxClimb", bakeField(&NavBakeSettings::agentMaxClimb))
+        .field("agentMaxSlope", bakeField(&NavBakeSettings::agentMaxSlope))
+        .field("regions", bakeField(&NavBakeSettings::regions))
+        .field("tileSize", bakeField(&NavBakeSettings::tileSize))
+        .field("minRegionArea", bakeField(&NavBakeSettings::minRegionArea))
+        .field("mergeRegionArea", bakeField(&NavBakeSettings::mergeRegionArea))
+        .field("edgeMaxLength", bakeField(&NavBakeSettings::edgeMaxLength))
+        .field("edgeMaxError", bakeField(&NavBakeSettings::edgeMaxError))
+        .field("detailSampleDistance", bakeField(&NavBakeSettings::detailSampleDistance))
+        .field("detailSampleMaxError", bakeField(&NavBakeSettings::detailSampleMaxError));
 }
 
 }  // namespace platform

@@ -22,24 +22,13 @@ namespace platform {
 /// is Watershed (best polygons), Monotone (fastest) or Layers (always tiled). Settings that
 /// cannot be baked with, alone, against each other or against the scene's size (more cells
 /// than a bake can hold), get one NAV: line and the scene loads without a mesh.
-class NavMeshSettings : public Component {
+///
+/// The bake's values (cellSize ... detailSampleMaxError) are NavBakeSettings' own fields and
+/// defaults, set from the file under the same names.
+class NavMeshSettings : public Component, public NavBakeSettings {
 public:
     /// Whether the scene is baked at all.
     bool bake = true;
-    float cellSize = 0.3f;
-    float cellHeight = 0.2f;
-    float agentRadius = 0.4f;
-    float agentHeight = 1.8f;
-    float agentMaxClimb = 0.4f;
-    float agentMaxSlope = 45.0f;
-    NavRegionKind regions = NavRegionKind::Watershed;
-    int tileSize = 128;
-    float minRegionArea = 2.0f;
-    float mergeRegionArea = 20.0f;
-    float edgeMaxLength = 12.0f;
-    float edgeMaxError = 0.4f;
-    float detailSampleDistance = 1.8f;
-    float detailSampleMaxError = 0.2f;
 
     /// The values as the baker takes them.
     NavBakeSettings bakeSettings() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -25,9 +26,7 @@ float clampedInput(float v, float low, float high) {
 
 }  // namespace
 
-CarController::CarController() : chassis_(std::make_unique<WheelChassis>()) {}
-
-CarController::~CarController() = default;
+CarController::CarController() : ChassisVehicle("CarController", "car") {}
 
 void CarController::describe(TypeInfo<CarController>& t) {
     t.field("throttle", &CarController::throttle)
@@ -56,36 +55,23 @@ void CarController::describe(TypeInfo<CarController>& t) {
         .field("isGrounded", &CarController::isGrounded);
 }
 
-bool CarController::check(Rigidbody*& body) {
-    body = getComponent<Rigidbody>();
-    std::string why = chassisBodyProblem(body);
+std::string CarController::sizesProblem() const {
     const int given = (wheelFL ? 1 : 0) + (wheelFR ? 1 : 0) + (wheelRL ? 1 : 0) + (wheelRR ? 1 : 0);
-    if (why.empty()) {
-        if (!positive(wheelRadius)) {
-            why = "wheelRadius must be above 0";
-        } else if (given != 0 && given != 4) {
-            why = "only " + std::to_string(given) +
-                  " of its wheel nodes are set (give wheelFL, wheelFR, wheelRL and wheelRR, or "
-                  "none)";
-        } else if (given == 0 &&
-                   (!positive(wheelbase) || !positive(track) || !std::isfinite(axleHeight))) {
-            why = "wheelbase and track must be above 0";
-        }
+    if (given != 0 && given != 4) {
+        return "only " + std::to_string(given) +
+               " of its wheel nodes are set (give wheelFL, wheelFR, wheelRL and wheelRR, or none)";
     }
-    if (!why.empty()) {
-        Log::error("PACKAGES: \"" + object().path() + "\": CarController: " + why +
-                   "; the car stays parked");
-        return false;
+    if (given == 0 && (!positive(wheelbase) || !positive(track) || !std::isfinite(axleHeight))) {
+        return "wheelbase and track must be above 0";
     }
-    return true;
+    return {};
 }
 
 void CarController::onEnable() {
-    Rigidbody* body = nullptr;
-    if (!check(body)) {
+    Rigidbody* body = drivableBody(wheelRadius, [this] { return sizesProblem(); });
+    if (body == nullptr) {
         return;
     }
-    body->continuousCollision = true;
     const Ref<Node>* nodes[4] = {&wheelFL, &wheelFR, &wheelRL, &wheelRR};
     std::array<glm::vec3, 4> axles = {glm::vec3(-track / 2, axleHeight, wheelbase / 2),
                                       glm::vec3(track / 2, axleHeight, wheelbase / 2),
@@ -99,19 +85,16 @@ void CarController::onEnable() {
         }
     }
     if (axles[0].z <= axles[2].z || axles[1].z <= axles[3].z) {
-        Log::error("PACKAGES: \"" + object().path() +
-                   "\": CarController: the front wheels must lie ahead of the rear ones (along "
-                   "+Z); the car stays parked");
+        refuse("the front wheels must lie ahead of the rear ones (along +Z)");
         return;
     }
     reach_ = std::max(axles[0].z, axles[1].z) + wheelRadius;
-    chassis_->wheels.clear();
+    std::vector<ChassisWheel> wheels;
     for (int i = 0; i < 4; ++i) {
-        chassis_->wheels.push_back(ChassisWheel{axles[i], wheelRadius, i >= 2});
+        wheels.push_back(ChassisWheel{axles[i], wheelRadius, i >= 2});
     }
     applyTuning();
-    chassis_->controls = {};
-    chassis_->start(*body);
+    mount(*body, std::move(wheels));
 }
 
 void CarController::onDisable() {
@@ -176,8 +159,8 @@ void CarController::fixedUpdate() {
 }
 
 void CarController::update() {
-    Rigidbody* body = getComponent<Rigidbody>();
-    if (!chassis_->running() || body == nullptr) {
+    Rigidbody* body = drivenBody();
+    if (body == nullptr) {
         return;
     }
     const float dt = engine().time().deltaTime();

@@ -1,18 +1,16 @@
 #pragma once
 
 #include <array>
-#include <memory>
+#include <string>
 
 #include <glm/glm.hpp>
 
-#include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/packages/ChassisVehicle.h"
 
 namespace platform {
 
 class Node;
-class Rigidbody;
-class WheelChassis;
 
 /// A car of the car-physics package: a Rigidbody (dynamic, with the car's colliders) on four
 /// ray-cast wheels, driven by its inputs. A CarAIController on the same object drives it; with
@@ -29,7 +27,7 @@ class WheelChassis;
 ///
 /// Without a dynamic Rigidbody of positive mass, with only some of the wheel nodes, or with
 /// sizes that cannot be, it says so in one `PACKAGES:` line and stays parked.
-class CarController : public Component {
+class CarController : public ChassisVehicle {
 public:
     // ---- inputs ----
     /// -1..1: forward and backward drive; against the way the car rolls it brakes.
@@ -67,7 +65,6 @@ public:
     bool isGrounded = false;
 
     CarController();
-    ~CarController() override;
 
     void onEnable() override;
     void onDisable() override;
@@ -87,10 +84,9 @@ public:
     static void describe(TypeInfo<CarController>& t);
 
 private:
-    bool check(Rigidbody*& body);
+    std::string sizesProblem() const;
     void applyTuning();
 
-    std::unique_ptr<WheelChassis> chassis_;
     float steer_ = 0;
     float reach_ = 2;
     bool complained_ = false;

@@ -27,9 +27,7 @@ float follow(float value, float target, float rate, float dt) {
 
 }  // namespace
 
-MotorbikeController::MotorbikeController() : chassis_(std::make_unique<WheelChassis>()) {}
-
-MotorbikeController::~MotorbikeController() = default;
+MotorbikeController::MotorbikeController() : ChassisVehicle("MotorbikeController", "bike") {}
 
 void MotorbikeController::describe(TypeInfo<MotorbikeController>& t) {
     t.field("forwardThrottle", &MotorbikeController::forwardThrottle)
@@ -71,35 +69,17 @@ void MotorbikeController::describe(TypeInfo<MotorbikeController>& t) {
         .field("steerAngle", &MotorbikeController::steerAngle);
 }
 
-bool MotorbikeController::check(Rigidbody*& body) {
-    body = getComponent<Rigidbody>();
-    std::string why = chassisBodyProblem(body);
-    if (why.empty()) {
-        if (!(std::isfinite(wheelRadius) && wheelRadius > 0)) {
-            why = "wheelRadius must be above 0";
-        } else if (!finite(frontAxle) || !finite(rearAxle) || frontAxle.z <= rearAxle.z) {
-            why = "frontAxle must lie ahead of rearAxle (along +Z)";
-        }
-    }
-    if (!why.empty()) {
-        Log::error("PACKAGES: \"" + object().path() + "\": MotorbikeController: " + why +
-                   "; the bike stays parked");
-        return false;
-    }
-    return true;
-}
-
 void MotorbikeController::onEnable() {
-    Rigidbody* body = nullptr;
-    if (!check(body)) {
+    Rigidbody* body = drivableBody(wheelRadius, [this]() -> std::string {
+        if (!finite(frontAxle) || !finite(rearAxle) || frontAxle.z <= rearAxle.z) {
+            return "frontAxle must lie ahead of rearAxle (along +Z)";
+        }
+        return {};
+    });
+    if (body == nullptr) {
         return;
     }
-    // A bike crosses half a metre in a step at top speed: sweep it so thin walls hold.
-    body->continuousCollision = true;
-    chassis_->wheels = {ChassisWheel{frontAxle, wheelRadius, false},
-                        ChassisWheel{rearAxle, wheelRadius, true}};
     applyTuning();
-    chassis_->controls = {};
     if (Node* n = leanNode.get()) {
         leanBase_ = n->localRotation();
     }
@@ -112,7 +92,8 @@ void MotorbikeController::onEnable() {
     if (Node* n = handlebar.get()) {
         barBase_ = n->localRotation();
     }
-    chassis_->start(*body);
+    mount(*body,
+          {ChassisWheel{frontAxle, wheelRadius, false}, ChassisWheel{rearAxle, wheelRadius, true}});
 }
 
 void MotorbikeController::onDisable() {
@@ -191,8 +172,8 @@ void MotorbikeController::fixedUpdate() {
 }
 
 void MotorbikeController::update() {
-    Rigidbody* body = getComponent<Rigidbody>();
-    if (!chassis_->running() || body == nullptr) {
+    Rigidbody* body = drivenBody();
+    if (body == nullptr) {
         return;
     }
     const float dt = engine().time().deltaTime();

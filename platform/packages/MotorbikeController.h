@@ -1,17 +1,13 @@
 #pragma once
 
-#include <memory>
-
 #include <glm/glm.hpp>
 
-#include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/packages/ChassisVehicle.h"
 
 namespace platform {
 
 class Node;
-class Rigidbody;
-class WheelChassis;
 
 /// The rider's motorbike: a Rigidbody (dynamic, with the bike's colliders) on two ray-cast
 /// wheels, driven by five inputs that the game's controls write whenever they like and that
@@ -37,7 +33,7 @@ class WheelChassis;
 /// Without a dynamic Rigidbody of positive mass, or with wheels that cannot be (a radius not
 /// above 0, the front axle not ahead of the rear), it says so in one `PACKAGES:` line and
 /// stays parked.
-class MotorbikeController : public Component {
+class MotorbikeController : public ChassisVehicle {
 public:
     // ---- inputs, written by the game ----
     /// 0..1.
@@ -101,7 +97,6 @@ public:
     float steerAngle = 0;
 
     MotorbikeController();
-    ~MotorbikeController() override;
 
     void onEnable() override;
     void onDisable() override;
@@ -111,11 +106,9 @@ public:
     static void describe(TypeInfo<MotorbikeController>& t);
 
 private:
-    bool check(Rigidbody*& body);
     void applyTuning();
     float input(float& value, float low, float high, const char* name);
 
-    std::unique_ptr<WheelChassis> chassis_;
     float steer_ = 0;
     float frontSpin_ = 0;
     float rearSpin_ = 0;

@@ -36,17 +36,19 @@ float moveToward(float value, float target, float step) {
     return std::max(value - step, target);
 }
 
-// The closest solid object along a ray, leaving out the vehicle's own body and trigger volumes,
-// seeing the layers the vehicle's body collides with.
-struct ChassisRay final : btCollisionWorld::ClosestRayResultCallback {
-    ChassisRay(const btVector3& from, const btVector3& to, const btRigidBody& self)
-        : ClosestRayResultCallback(from, to), self_(&self) {
+// The closest solid thing (not the vehicle itself, no trigger volume) along a ray or a swept
+// shape (`Closest` is Bullet's ray or convex result), seeing the layers the vehicle's body
+// collides with.
+template <class Closest>
+struct ClosestSolid final : Closest {
+    ClosestSolid(const btVector3& from, const btVector3& to, const btRigidBody& self)
+        : Closest(from, to), self_(&self) {
         const btBroadphaseProxy* proxy = self.getBroadphaseHandle();
-        m_collisionFilterGroup = proxy->m_collisionFilterGroup;
-        m_collisionFilterMask = proxy->m_collisionFilterMask;
+        this->m_collisionFilterGroup = proxy->m_collisionFilterGroup;
+        this->m_collisionFilterMask = proxy->m_collisionFilterMask;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ClosestRayResultCallback::needsCollision(proxy)) {
+        if (!Closest::needsCollision(proxy)) {
             return false;
         }
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -58,27 +60,8 @@ private:
     const btRigidBody* self_;
 };
 
-// The first solid thing (not the vehicle itself, no trigger) a shape meets when swept, seeing
-// what the vehicle's body collides with.
-struct ChassisSweep final : btCollisionWorld::ClosestConvexResultCallback {
-    ChassisSweep(const btVector3& from, const btVector3& to, const btRigidBody& self)
-        : ClosestConvexResultCallback(from, to), self_(&self) {
-        const btBroadphaseProxy* proxy = self.getBroadphaseHandle();
-        m_collisionFilterGroup = proxy->m_collisionFilterGroup;
-        m_collisionFilterMask = proxy->m_collisionFilterMask;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ClosestConvexResultCallback::needsCollision(proxy)) {
-            return false;
-        }
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return o != self_ &&
-               (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0;
-    }
-
-private:
-    const btRigidBody* self_;
-};
+using ChassisRay = ClosestSolid<btCollisionWorld::ClosestRayResultCallback>;
+using ChassisSweep = ClosestSolid<btCollisionWorld::ClosestConvexResultCallback>;
 
 }  // namespace
 
@@ -121,15 +104,19 @@ void WheelChassis::stop() {
     state_.live = false;
 }
 
-float WheelChassis::maxYawRate(float speed) const {
-    const float v = std::abs(speed);
-    float wheelbase = 0;
+float WheelChassis::wheelbase() const {
+    float longest = 0;
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         for (std::size_t j = i + 1; j < wheels.size(); ++j) {
-            wheelbase = std::max(wheelbase, std::abs(wheels[i].axle.z - wheels[j].axle.z));
+            longest = std::max(longest, std::abs(wheels[i].axle.z - wheels[j].axle.z));
         }
     }
-    wheelbase = std::max(wheelbase, 0.5f);
+    return std::max(longest, 0.5f);
+}
+
+float WheelChassis::maxYawRate(float speed) const {
+    const float v = std::abs(speed);
+    const float wheelbase = this->wheelbase();
     // At walking pace the wheel angle limits the turn; at speed the grip the turn may use.
     const float byAngle = v / wheelbase * std::tan(tuning.maxSteerAngle * kPi / 180);
     const float byGrip = tuning.turnGrip / std::max(v, 0.1f);
@@ -141,14 +128,7 @@ float WheelChassis::steerAngleAt(float speed) const {
     if (v < 0.5f) {
         return tuning.maxSteerAngle;
     }
-    float wheelbase = 0;
-    for (std::size_t i = 0; i < wheels.size(); ++i) {
-        for (std::size_t j = i + 1; j < wheels.size(); ++j) {
-            wheelbase = std::max(wheelbase, std::abs(wheels[i].axle.z - wheels[j].axle.z));
-        }
-    }
-    wheelbase = std::max(wheelbase, 0.5f);
-    return std::atan(maxYawRate(v) * wheelbase / v) * 180 / kPi;
+    return std::atan(maxYawRate(v) * wheelbase() / v) * 180 / kPi;
 }
 
 bool WheelChassis::probe(const glm::vec3& origin, const glm::vec3& direction, float length,

@@ -130,6 +130,8 @@ public:
                glm::vec3& normal) const;
 
 private:
+    /// The longest distance between two axles along the vehicle, at least half a metre.
+    float wheelbase() const;
     void step(float dt);
     glm::vec3 sweep(const glm::vec3& velocity, float dt) const;
 

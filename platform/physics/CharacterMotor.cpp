@@ -10,6 +10,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/ClosestSweep.h"
 #include "platform/physics/ControllerColliderHit.h"
 #include "platform/physics/PhysicsModule.h"
 #include "platform/physics/QueryFilter.h"
@@ -21,38 +22,6 @@ namespace {
 constexpr glm::vec3 kUp{0, 1, 0};
 constexpr int kSlideIterations = 4;
 constexpr std::size_t kReportedHits = 8;
-
-struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    QueryFilter filter;
-    btVector3 direction;
-    ColliderEntry* entry = nullptr;
-    btVector3 normal{0, 1, 0};
-    btVector3 point{0, 0, 0};
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.passes(proxy); }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
-                             bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderEntry* e = filter.accept(r.m_hitCollisionObject, child);
-        if (e == nullptr) {
-            return m_closestHitFraction;
-        }
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                               r.m_hitNormalLocal;
-        // A surface the capsule moves away from (or along) does not stop it: that is what
-        // lets it leave the wall it slid along.
-        if (n.dot(direction) >= -1e-4f) {
-            return m_closestHitFraction;
-        }
-        m_closestHitFraction = r.m_hitFraction;
-        entry = e;
-        normal = n;
-        point = r.m_hitPointLocal;
-        return r.m_hitFraction;
-    }
-};
 
 struct PenetrationCallback final : btCollisionWorld::ContactResultCallback {
     QueryFilter filter;
@@ -90,10 +59,13 @@ CharacterMotor::Hit CharacterMotor::sweep(ColliderEntry& e, const glm::vec3& fro
     if (glm::dot(d, d) < 1e-12f) {
         return out;
     }
-    SweepCallback cb;
+    ClosestSweep cb;
     cb.filter.layers = e.collidesWith;
     cb.filter.ignoreOwner = e.tag.owner;
     cb.direction = toBt(glm::normalize(d));
+    // A surface the capsule moves away from (or along) does not stop it: that is what lets it
+    // leave the wall it slid along.
+    cb.minApproach = 1e-4f;
     btTransform a(btQuaternion::getIdentity(), toBt(from));
     btTransform b(btQuaternion::getIdentity(), toBt(to));
     module_.bullet_->world().convexSweepTest(static_cast<const btConvexShape*>(e.shape.get()), a, b,

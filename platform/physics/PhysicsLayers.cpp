@@ -82,13 +82,11 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
     if (!JsonText::parse(fileName, text, doc, error)) {
         return false;
     }
-    // Found only when a message needs it, by walking down the one path it names.
     const JsonLocator locator(text);
     auto fail = [&](const std::string& pointer, const std::string& message, bool key = false) {
-        const auto [line, column] =
-            key ? locator.lineColumn(pointer) : locator.valueLineColumn(pointer);
-        error =
-            fileName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+        error = locator.where(fileName, pointer,
+                              key ? JsonLocator::Member::Key : JsonLocator::Member::Value) +
+                message;
         return false;
     };
     if (!doc.is_object()) {

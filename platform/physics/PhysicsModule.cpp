@@ -12,6 +12,7 @@
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/CharacterMotor.h"
+#include "platform/physics/ClosestSweep.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ContactTracker.h"
 #include "platform/physics/ExactRayTest.h"
@@ -146,35 +147,6 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
                                                  r.m_hitNormalLocal});
         }
         return m_closestHitFraction;  // keep looking past it
-    }
-};
-
-struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
-    QueryFilter filter;
-    btVector3 direction;
-    ColliderEntry* entry = nullptr;
-    btVector3 normal{0, 1, 0};
-    btVector3 point{0, 0, 0};
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.passes(proxy); }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderEntry* e = filter.accept(r.m_hitCollisionObject, child);
-        if (e == nullptr) {
-            return m_closestHitFraction;
-        }
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                          r.m_hitNormalLocal;
-        if (n.dot(direction) >= 0) {
-            return m_closestHitFraction;  // what the sphere starts in or leaves is not a hit
-        }
-        m_closestHitFraction = r.m_hitFraction;
-        entry = e;
-        normal = n;
-        point = r.m_hitPointLocal;
-        return r.m_hitFraction;
     }
 };
 
@@ -1107,28 +1079,27 @@ void PhysicsModule::syncBeforeStep(float dt) {
             b.hasMovePosition = b.hasMoveRotation = false;
             teleportBody(rb, p, q);
         }
-        if (rb.velocity != b.velocity) {
-            if (!finite(rb.velocity)) {
-                Log::error("PHYSICS: \"" + rb.object().path() + "\": Rigidbody velocity " +
-                           shown(rb.velocity) + " is not finite; ignored");
-                rb.velocity = b.velocity;
-            } else {
-                body.setLinearVelocity(toBt(rb.velocity * b.linearFactor));
-                b.velocity = rb.velocity;
-                body.activate(true);
+        // A velocity the game wrote since the last step goes to Bullet; one that is not finite
+        // is put back.
+        const auto handOver = [&](glm::vec3& written, glm::vec3& sent, const glm::vec3& factor,
+                                  const char* what, void (btRigidBody::*set)(const btVector3&)) {
+            if (written == sent) {
+                return;
             }
-        }
-        if (rb.angularVelocity != b.angularVelocity) {
-            if (!finite(rb.angularVelocity)) {
-                Log::error("PHYSICS: \"" + rb.object().path() + "\": Rigidbody angular velocity " +
-                           shown(rb.angularVelocity) + " is not finite; ignored");
-                rb.angularVelocity = b.angularVelocity;
-            } else {
-                body.setAngularVelocity(toBt(rb.angularVelocity * b.angularFactor));
-                b.angularVelocity = rb.angularVelocity;
-                body.activate(true);
+            if (!finite(written)) {
+                Log::error("PHYSICS: \"" + rb.object().path() + "\": Rigidbody " + what + " " +
+                           shown(written) + " is not finite; ignored");
+                written = sent;
+                return;
             }
-        }
+            (body.*set)(toBt(written * factor));
+            sent = written;
+            body.activate(true);
+        };
+        handOver(rb.velocity, b.velocity, b.linearFactor, "velocity",
+                 &btRigidBody::setLinearVelocity);
+        handOver(rb.angularVelocity, b.angularVelocity, b.angularFactor, "angular velocity",
+                 &btRigidBody::setAngularVelocity);
         const glm::vec3 zero(0);
         if (rb.pendingForce_ != zero || rb.pendingAcceleration_ != zero ||
             rb.pendingTorque_ != zero || rb.pendingAngularAcceleration_ != zero) {
@@ -1485,7 +1456,7 @@ bool PhysicsModule::sphereCast(const glm::vec3& origin, float radius, const glm:
     btSphereShape sphere(radius);
     ClosestSweep cb;
     cb.filter = filterFor(*layers_, layers, triggers);
-    cb.direction = toBt(d);
+    cb.direction = toBt(d);  // what the sphere starts in or leaves is not a hit
     const glm::vec3 to = origin + d * maxDistance;
     bullet_->world().convexSweepTest(&sphere,
                                      btTransform(btQuaternion::getIdentity(), toBt(origin)),

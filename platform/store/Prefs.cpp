@@ -181,12 +181,13 @@ void Prefs::restoreFromBackup(const std::string& what, bool damaged,
         "Your saved progress could not be restored, so the game starts fresh (details in the log)";
 }
 
-bool Prefs::writeAll(const std::vector<std::pair<std::string, int>>& values, std::string& error) {
+template <class Changes>
+int Prefs::writeTransaction(bool clearFirst, const Changes& changes, std::string* error) {
     int code = begin_.run();
-    if (code == SQLITE_DONE) {
+    if (code == SQLITE_DONE && clearFirst) {
         code = removeAll_.run();
     }
-    for (const auto& [key, value] : values) {
+    for (const auto& [key, value] : changes) {
         if (code != SQLITE_DONE) {
             break;
         }
@@ -196,10 +197,19 @@ bool Prefs::writeAll(const std::vector<std::pair<std::string, int>>& values, std
         code = commit_.run();
     }
     if (code != SQLITE_DONE) {
-        error = SqliteFile::describe(db_.handle(), code);
+        if (error != nullptr) {
+            // Read before the rollback, which would leave its own message in its place.
+            *error = SqliteFile::describe(db_.handle(), code);
+        }
         if (sqlite3_get_autocommit(db_.handle()) == 0) {
             rollback_.run();
         }
+    }
+    return code;
+}
+
+bool Prefs::writeAll(const std::vector<std::pair<std::string, int>>& values, std::string& error) {
+    if (writeTransaction(true, values, &error) != SQLITE_DONE) {
         return false;
     }
     values_.clear();
@@ -500,23 +510,8 @@ void Prefs::persist(std::string_view key, std::optional<int> value) {
 }
 
 bool Prefs::flushPending() {
-    int code = begin_.run();
-    if (code == SQLITE_DONE && pendingClear_) {
-        code = removeAll_.run();
-    }
-    for (const auto& [key, value] : pending_) {
-        if (code != SQLITE_DONE) {
-            break;
-        }
-        code = applyChange(key, value);
-    }
-    if (code == SQLITE_DONE) {
-        code = commit_.run();
-    }
+    const int code = writeTransaction(pendingClear_, pending_, nullptr);
     if (code != SQLITE_DONE) {
-        if (sqlite3_get_autocommit(db_.handle()) == 0) {
-            rollback_.run();
-        }
         writeFailed(code);
         return false;
     }

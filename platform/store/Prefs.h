@@ -138,6 +138,12 @@ private:
     // failed writes, so the database ends up holding what the game last asked for.
     void persist(std::string_view key, std::optional<int> value);
     bool flushPending();
+    // One transaction that writes `changes` (key and value pairs; a value of nullopt removes
+    // the key), after removing every key first when `clearFirst`. On failure nothing of it
+    // stays (it is rolled back) and `error`, when given, says why. Returns SQLite's code:
+    // SQLITE_DONE when it went through.
+    template <class Changes>
+    int writeTransaction(bool clearFirst, const Changes& changes, std::string* error);
     int applyChange(std::string_view key, std::optional<int> value);
     void writeFailed(int code);
 

@@ -294,8 +294,8 @@ TEST(AnalyticsReport, RunsOfTheGameGiveTheirNumbers) {
 
     // The page shows the same numbers in its charts.
     const auto page = data.path().parent_path() / (data.path().filename().string() + ".html");
-    test::GameRun run = test::runGame("--report " + test::quoted(page) + " --data-dir " +
-                                      test::quoted(data.path()));
+    test::CommandRun run = test::runGame("--report " + test::quoted(page) + " --data-dir " +
+                                         test::quoted(data.path()));
     ASSERT_EQ(run.code, 0) << run.output;
     const std::string html = test::readFile(page);
     std::filesystem::remove(page);

@@ -1,39 +1,18 @@
 // The moto-pursuit binary as a user or a checking script meets it: flags, exit codes, scripts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "helpers/CommandRun.h"
 #include "helpers/TestEngine.h"
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
-
-// Runs the game binary with `args` (already quoted for the shell) and collects its output.
-Outcome game(const std::string& args) {
-    std::string cmd = std::string(
-                          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
-                          "SDL_AUDIODRIVER=dummy ") +
-                      MP_GAME_BINARY + " " + args + " 2>&1";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) {
-        r.output += buf.data();
-    }
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+// Runs the game binary with `args` (already quoted for the shell) with no display, so that it
+// never opens a window, and collects its output.
+test::CommandRun game(const std::string& args) {
+    return test::runGame(args, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
 }
 
 std::string fixtureArgs(const test::TempDir& data) {
@@ -72,7 +51,7 @@ TEST(App, FlagsAndExitCodes) {
         {"--report r.html --export-progress a.json", 2, "only move the progress"},
     };
     for (const Case& c : cases) {
-        Outcome r = game(c.args);
+        test::CommandRun r = game(c.args);
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
     }
@@ -85,15 +64,17 @@ TEST(App, ScriptExitCodes) {
         std::ofstream(file) << text;
         return game("--script " + file + " --scene plain " + fixtureArgs(data));
     };
-    Outcome pass = script("pass.txt", "wait 0.1\nexpect scene plain\nexpect active Ground\n");
+    test::CommandRun pass =
+        script("pass.txt", "wait 0.1\nexpect scene plain\nexpect active Ground\n");
     EXPECT_EQ(pass.code, 0) << pass.output;
-    Outcome fail = script("fail.txt", "expect inactive Ground\nexpect pref CashPref == 1\n");
+    test::CommandRun fail =
+        script("fail.txt", "expect inactive Ground\nexpect pref CashPref == 1\n");
     EXPECT_EQ(fail.code, 1) << fail.output;
     EXPECT_NE(fail.output.find("fail.txt:1: expect inactive Ground: saw active"), std::string::npos)
         << fail.output;
     EXPECT_NE(fail.output.find("fail.txt:2: expect pref CashPref == 1: saw 0"), std::string::npos)
         << fail.output;
-    Outcome typo = script("typo.txt", "wiat 3\n");
+    test::CommandRun typo = script("typo.txt", "wiat 3\n");
     EXPECT_EQ(typo.code, 2);
     EXPECT_NE(typo.output.find("typo.txt:1: unknown command \"wiat\""), std::string::npos);
 }
@@ -101,17 +82,10 @@ TEST(App, ScriptExitCodes) {
 TEST(App, TheSoundLibrarysOwnMessagesStayOffThePlayersTerminal) {
     test::TempDir data;
     // The machine's own sound device, whatever it is (none in CI): only the game's line about it.
-    std::string cmd = std::string("env -u SDL_AUDIODRIVER -u DISPLAY -u WAYLAND_DISPLAY ") +
-                      MP_GAME_BINARY + " --frames 2 --scene plain " + fixtureArgs(data) + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) {
-        output += buf.data();
-    }
-    int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
-    EXPECT_EQ(output.find("XDG_RUNTIME_DIR"), std::string::npos) << output;
+    const test::CommandRun r = test::runCommand(
+        std::string("env -u SDL_AUDIODRIVER -u DISPLAY -u WAYLAND_DISPLAY ") + MP_GAME_BINARY +
+        " --frames 2 --scene plain " + fixtureArgs(data) + " 2>&1");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("XDG_RUNTIME_DIR"), std::string::npos) << r.output;
 }

@@ -3,10 +3,8 @@
 // with a crash, an uncaught exception, a hang or a screenful of quoted data.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,33 +12,15 @@
 #include <map>
 #include <string>
 
+#include "helpers/CommandRun.h"
 #include "helpers/TestEngine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
-
-Outcome run(const std::string& args) {
-    std::string cmd =
-        std::string("SDL_AUDIODRIVER=dummy timeout 60 ") + MP_GAME_BINARY + " " + args + " 2>&1";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    std::array<char, 65536> buf;
-    std::size_t got = 0;
-    while ((got = std::fread(buf.data(), 1, buf.size(), p)) > 0) {
-        r.output.append(buf.data(), got);
-    }
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+test::CommandRun run(const std::string& args) {
+    return test::runGame(args, "timeout 60");
 }
 
 std::string repeat(const std::string& s, int n) {
@@ -170,8 +150,8 @@ TEST(HostileInput, BrokenContentFilesEndInOneLineAndExitCode2) {
         for (const auto& [name, text] : c.files) {
             std::ofstream(content.path() / name, std::ios::binary) << text;
         }
-        Outcome r = run("--headless --frames 1 --scene bad --content " + content.path().string() +
-                        " --data-dir " + data.path().string());
+        test::CommandRun r = run("--headless --frames 1 --scene bad --content " +
+                                 content.path().string() + " --data-dir " + data.path().string());
         EXPECT_EQ(r.code, 2) << c.what << "\n" << r.output.substr(0, 2000);
         EXPECT_NE(r.output.find(c.says), std::string::npos)
             << c.what << "\n  wanted: " << c.says << "\n  got: " << r.output.substr(0, 2000);
@@ -207,8 +187,8 @@ TEST(HostileInput, SomethingElseInPlaceOfASceneFileIsNamedForWhatItIs) {
         fs::create_directories(content.path() / "scenes");
         std::ofstream(content.path() / "registry.json") << "{\"scenes\": [\"bad\"]}";
         c.make(content.path() / "scenes" / "bad.json");
-        Outcome r = run("--headless --frames 1 --scene bad --content " + content.path().string() +
-                        " --data-dir " + data.path().string());
+        test::CommandRun r = run("--headless --frames 1 --scene bad --content " +
+                                 content.path().string() + " --data-dir " + data.path().string());
         EXPECT_EQ(r.code, 2) << c.what << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.what << "\n" << r.output;
         expectReadable(r.output, c.what);
@@ -251,8 +231,8 @@ TEST(HostileInput, ScriptLinesWithAbsurdNumbersAreRefused) {
         test::TempDir data;
         const fs::path script = data.path() / "s.txt";
         std::ofstream(script, std::ios::binary) << "scene plain\n" << c.line << "\n";
-        Outcome r = run("--script " + script.string() + " --content " + MP_TEST_SCENES +
-                        " --data-dir " + data.path().string());
+        test::CommandRun r = run("--script " + script.string() + " --content " + MP_TEST_SCENES +
+                                 " --data-dir " + data.path().string());
         EXPECT_EQ(r.code, c.code) << c.line << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.line << "\n" << r.output;
         expectReadable(r.output, c.line);
@@ -264,8 +244,8 @@ TEST(HostileInput, APlayScriptFarTooBigIsRefusedUnread) {
     const fs::path script = data.path() / "big.txt";
     std::ofstream(script) << "wait 1\n";
     fs::resize_file(script, 5u << 20);  // sparse: costs no disk
-    Outcome r = run("--script " + script.string() + " --content " + MP_TEST_SCENES +
-                    " --data-dir " + data.path().string());
+    test::CommandRun r = run("--script " + script.string() + " --content " + MP_TEST_SCENES +
+                             " --data-dir " + data.path().string());
     EXPECT_EQ(r.code, 2) << r.output;
     EXPECT_NE(r.output.find("cannot read the script: " + script.string() +
                             ": it is 5 MB, more than the 4 MB such a file may hold"),
@@ -280,7 +260,8 @@ TEST(HostileInput, FloatFieldsAndArgumentsFromScriptsRefuseWhatIsNotAFiniteFloat
         const fs::path script = data.path() / "s.txt";
         std::ofstream(script) << "set-static LevelSelection.LevelSelect 1\nscene level1\n"
                               << "set MainCamera GameSetup.maxTime " << value << "\n";
-        Outcome r = run("--script " + script.string() + " --data-dir " + data.path().string());
+        test::CommandRun r =
+            run("--script " + script.string() + " --data-dir " + data.path().string());
         EXPECT_EQ(r.code, 2) << value << "\n" << r.output;
         EXPECT_NE(r.output.find("GameSetup.maxTime expects a float (a finite number)"),
                   std::string::npos)

@@ -1,10 +1,8 @@
 // --export-progress and --import-progress as a player moving their progress would use them: an
 // export holds every key; an import takes a good file whole and a bad one not at all.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -12,33 +10,13 @@
 #include <iterator>
 #include <string>
 
+#include "helpers/CommandRun.h"
 #include "helpers/TestEngine.h"
 #include "platform/store/Prefs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
-
-Outcome game(const std::string& args) {
-    std::string cmd = std::string(MP_GAME_BINARY) + " " + args + " 2>&1";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) {
-        r.output += buf.data();
-    }
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -62,13 +40,14 @@ TEST(ProgressFlags, ExportThenImportCarriesEveryKeyAcross) {
         prefs->setInt("Level1Check", -2147483648);
     }
     const fs::path file = from / "progress.json";
-    Outcome out =
-        game("--data-dir " + from.path().string() + " --export-progress " + file.string());
+    test::CommandRun out =
+        test::runGame("--data-dir " + from.path().string() + " --export-progress " + file.string());
     ASSERT_EQ(out.code, 0) << out.output;
     EXPECT_NE(out.output.find("exported 4 values to"), std::string::npos) << out.output;
     EXPECT_NE(readFile(file).find("\"CashPref\": 1500"), std::string::npos) << readFile(file);
 
-    Outcome in = game("--data-dir " + to.path().string() + " --import-progress " + file.string());
+    test::CommandRun in =
+        test::runGame("--data-dir " + to.path().string() + " --import-progress " + file.string());
     ASSERT_EQ(in.code, 0) << in.output;
     EXPECT_NE(in.output.find("imported 4 values from"), std::string::npos) << in.output;
     auto prefs = platform::Prefs::open(to / "prefs.db");
@@ -120,8 +99,8 @@ TEST(ProgressFlags, AnImportWithAnyBadKeyOrValueChangesNothing) {
         }
         const fs::path file = data / "p.json";
         std::ofstream(file, std::ios::binary) << c.text;
-        Outcome r =
-            game("--data-dir " + data.path().string() + " --import-progress " + file.string());
+        test::CommandRun r = test::runGame("--data-dir " + data.path().string() +
+                                           " --import-progress " + file.string());
         EXPECT_EQ(r.code, 2) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("(nothing was changed)"), std::string::npos) << r.output;
@@ -148,7 +127,7 @@ TEST(ProgressFlags, WhatCannotBeReadOrWrittenIsNamed) {
         {"--export-progress a.json --import-progress b.json", "go one at a time"},
     };
     for (const Case& c : cases) {
-        Outcome r = game("--data-dir " + data.path().string() + " " + c.args);
+        test::CommandRun r = test::runGame("--data-dir " + data.path().string() + " " + c.args);
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
     }

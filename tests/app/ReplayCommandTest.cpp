@@ -3,40 +3,18 @@
 // replays to the same state without touching the player's progress; a damaged, cut short,
 // foreign or tampered file is refused or shows where it goes its own way.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "helpers/CommandRun.h"
 #include "helpers/TestEngine.h"
 #include "platform/replay/ReplayFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
-
-Outcome game(const std::string& args) {
-    std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + MP_GAME_BINARY + " " + args + " 2>&1";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) {
-        r.output += buf.data();
-    }
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 std::string rideScript() {
     return std::string(MP_SOURCE_DIR) + "/tests/app/replay/ride_level1.txt";
@@ -45,8 +23,8 @@ std::string rideScript() {
 // Records the level ride into `folder`/ride.mpreplay with its own data folder.
 fs::path recordRide(const test::TempDir& folder) {
     fs::path file = folder / "ride.mpreplay";
-    Outcome r = game("--headless --script " + rideScript() + " --data-dir " +
-                     (folder / "data").string() + " --record " + file.string());
+    test::CommandRun r = test::runGame("--headless --script " + rideScript() + " --data-dir " +
+                                       (folder / "data").string() + " --record " + file.string());
     EXPECT_EQ(r.code, 0) << r.output;
     return file;
 }
@@ -76,7 +54,8 @@ TEST(ReplayCommand, ARecordedRideReplaysToTheSameStateAndLeavesProgressAlone) {
     const fs::path data = folder / "data";
     const std::string prefsBefore = fileText(data / "prefs.db");
     const std::string eventsBefore = fileText(data / "EventLog.txt");
-    Outcome r = game("--headless --replay " + file.string() + " --data-dir " + data.string());
+    test::CommandRun r =
+        test::runGame("--headless --replay " + file.string() + " --data-dir " + data.string());
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("replay: " + file.string() + " matches: "), std::string::npos)
         << r.output;
@@ -125,7 +104,7 @@ TEST(ReplayCommand, DamagedCutShortAndForeignFilesAreRefusedWithOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        Outcome r = game("--headless --replay " + c.args);
+        test::CommandRun r = test::runGame("--headless --replay " + c.args);
         EXPECT_EQ(r.code, 2) << r.output;
         EXPECT_EQ(lastLine(r.output).rfind("replay: ", 0), 0u) << r.output;
         EXPECT_NE(lastLine(r.output).find(c.says), std::string::npos) << r.output;
@@ -156,7 +135,8 @@ TEST(ReplayCommand, ATamperedRecordingShowsTheFrameWhereItGoesItsOwnWay) {
     }
     ASSERT_GT(released, 0u);
     ASSERT_TRUE(lateKey.write(folder / "late.mpreplay", error)) << error;
-    Outcome r = game("--headless --replay " + (folder / "late.mpreplay").string());
+    test::CommandRun r =
+        test::runGame("--headless --replay " + (folder / "late.mpreplay").string());
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_EQ(lastLine(r.output), "replay: frame " + std::to_string(released) +
                                       ": the input differs: the recording has nothing more, the "
@@ -166,8 +146,8 @@ TEST(ReplayCommand, ATamperedRecordingShowsTheFrameWhereItGoesItsOwnWay) {
     // A recording of play without a script, started with less cash than the header now says:
     // the coins shown differ from the first frame on.
     fs::path played = folder / "played.mpreplay";
-    r = game("--headless --scene level1 --frames 120 --data-dir " + (folder / "data").string() +
-             " --record " + played.string());
+    r = test::runGame("--headless --scene level1 --frames 120 --data-dir " +
+                      (folder / "data").string() + " --record " + played.string());
     ASSERT_EQ(r.code, 0) << r.output;
     platform::ReplayFile richer;
     ASSERT_TRUE(platform::ReplayFile::read(played, richer, error)) << error;
@@ -180,10 +160,10 @@ TEST(ReplayCommand, ATamperedRecordingShowsTheFrameWhereItGoesItsOwnWay) {
     }
     ASSERT_TRUE(found);
     ASSERT_TRUE(richer.write(folder / "richer.mpreplay", error)) << error;
-    r = game("--headless --replay " + (folder / "richer.mpreplay").string());
+    r = test::runGame("--headless --replay " + (folder / "richer.mpreplay").string());
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_EQ(lastLine(r.output), "replay: frame 1: a prefs value differs") << r.output;
-    r = game("--headless --replay " + played.string());
+    r = test::runGame("--headless --replay " + played.string());
     EXPECT_EQ(r.code, 0) << r.output;
 }
 
@@ -204,11 +184,11 @@ TEST(ReplayCommand, FlagsThatDoNotGoWithAReplayAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        Outcome r = game(c.args);
+        test::CommandRun r = test::runGame(c.args);
         EXPECT_EQ(r.code, 2) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
-    Outcome help = game("--help");
+    test::CommandRun help = test::runGame("--help");
     EXPECT_NE(help.output.find("--record FILE"), std::string::npos);
     EXPECT_NE(help.output.find("--replay FILE"), std::string::npos);
     EXPECT_NE(help.output.find("F11"), std::string::npos);

@@ -29,7 +29,7 @@ bool upright(const std::string& chart) {
 
 // Runs the browser headless on `page` with `what` ("--dump-dom", "--screenshot=..."), in a
 // fresh profile, without any of its own network traffic.
-test::GameRun browse(const fs::path& page, const std::string& what, const fs::path& profile) {
+test::CommandRun browse(const fs::path& page, const std::string& what, const fs::path& profile) {
     std::string cmd = std::string("timeout 120 ") + kBrowser +
                       " --headless --disable-gpu --no-first-run --disable-background-networking"
                       " --disable-component-update --disable-sync --hide-scrollbars"
@@ -39,19 +39,7 @@ test::GameRun browse(const fs::path& page, const std::string& what, const fs::pa
         cmd += " --no-sandbox";  // the browser refuses to run as root inside its sandbox
     }
     cmd += " " + test::quoted("file://" + page.string()) + " 2>/dev/null";
-    test::GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-        r.output.append(buf, n);
-    }
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return test::runCommand(cmd);
 }
 
 // The report with a script that writes where the browser drew every bar into the page, for
@@ -91,12 +79,13 @@ TEST(ReportBrowser, ChromiumDrawsEveryChartWithItsNumbers) {
     test::TempDir work;
     ASSERT_EQ(test::playReportRuns(data.path()), "");
     const fs::path page = work / "report.html";
-    test::GameRun made = test::runGame("--report " + test::quoted(page) + " --data-dir " +
-                                       test::quoted(data.path()));
+    test::CommandRun made = test::runGame("--report " + test::quoted(page) + " --data-dir " +
+                                          test::quoted(data.path()));
     ASSERT_EQ(made.code, 0) << made.output;
 
     // Where the browser put every bar.
-    test::GameRun dom = browse(measuringCopy(page, work.path()), "--dump-dom", work / "profile1");
+    test::CommandRun dom =
+        browse(measuringCopy(page, work.path()), "--dump-dom", work / "profile1");
     ASSERT_EQ(dom.code, 0) << dom.output.substr(0, 2000);
     const std::size_t from = dom.output.find("<pre id=\"measured\">");
     ASSERT_NE(from, std::string::npos) << dom.output.substr(0, 2000);
@@ -159,7 +148,7 @@ TEST(ReportBrowser, ChromiumDrawsEveryChartWithItsNumbers) {
     // kept beside the test program to be looked at.
     const fs::path shot = fs::absolute("report-browser.png");
     fs::remove(shot);
-    test::GameRun pic = browse(page, "--screenshot=" + test::quoted(shot), work / "profile2");
+    test::CommandRun pic = browse(page, "--screenshot=" + test::quoted(shot), work / "profile2");
     ASSERT_EQ(pic.code, 0);
     platform::Bitmap image;
     std::string error;

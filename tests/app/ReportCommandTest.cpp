@@ -32,7 +32,7 @@ TEST(ReportCommand, WritesOnePageAndLeavesTheDataFolderAsItWas) {
     fillData(data.path());
     const std::string before = test::folderState(data.path());
     const fs::path page = out / "report.html";
-    test::GameRun r = runGame("--report " + quoted(page) + " --data-dir " + quoted(data.path()));
+    test::CommandRun r = runGame("--report " + quoted(page) + " --data-dir " + quoted(data.path()));
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(test::folderState(data.path()), before);
     EXPECT_NE(r.output.find("wrote the analytics report"), std::string::npos) << r.output;
@@ -65,7 +65,7 @@ TEST(ReportCommand, BadPathsEndWithOneClearLineAndCodeTwo) {
         {"--report", "--report needs a value"},
     };
     for (const Case& c : cases) {
-        test::GameRun r = runGame(c.args);
+        test::CommandRun r = runGame(c.args);
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -80,7 +80,7 @@ TEST(ReportCommand, ADamagedSinkAndLogStillGiveAPageThatNamesThem) {
     std::ofstream(data / "analytics.db") << std::string(4096, '#');
     std::ofstream(data / "EventLog.txt") << "[t]CustomEvent - GamePlay_Screen_Opened\nnoise\n";
     const fs::path page = out / "report.html";
-    test::GameRun r = runGame("--report " + quoted(page) + " --data-dir " + quoted(data.path()));
+    test::CommandRun r = runGame("--report " + quoted(page) + " --data-dir " + quoted(data.path()));
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("moto-pursuit: report: " + (data / "analytics.db").string() +
                             " is not an analytics sink: it is not a database"),
@@ -94,7 +94,7 @@ TEST(ReportCommand, ADamagedSinkAndLogStillGiveAPageThatNamesThem) {
 }
 
 TEST(ReportCommand, HelpNamesTheFlag) {
-    test::GameRun r = runGame("--help");
+    test::CommandRun r = runGame("--help");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.output.find("--report FILE"), std::string::npos) << r.output;
 }

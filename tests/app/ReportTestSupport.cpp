@@ -1,9 +1,6 @@
 #include "app/ReportTestSupport.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -12,36 +9,11 @@
 
 namespace test {
 
-GameRun runGame(const std::string& args) {
-    const std::string cmd =
-        std::string("SDL_AUDIODRIVER=dummy ") + MP_GAME_BINARY + " " + args + " 2>&1";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) {
-        r.output += buf.data();
-    }
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string quoted(const std::filesystem::path& path) {
-    std::string out = "'";
-    for (char c : path.string()) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
 std::string playReportRuns(const std::filesystem::path& data) {
     const std::filesystem::path folder =
         std::filesystem::path(MP_SOURCE_DIR) / "tests" / "app" / "report";
     for (const char* run : {"first_run.txt", "second_run.txt", "no_analytics_run.txt"}) {
-        GameRun r =
+        CommandRun r =
             runGame("--headless --script " + quoted(folder / run) + " --data-dir " + quoted(data));
         if (r.code != 0) {
             return std::string(run) + " ended with " + std::to_string(r.code) + ":\n" + r.output;

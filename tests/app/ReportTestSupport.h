@@ -4,20 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "helpers/CommandRun.h"
 #include "platform/analytics/AnalyticsSinkReader.h"
 
 namespace test {
-
-/// What the game binary said and how it ended.
-struct GameRun {
-    int code = -1;
-    std::string output;  // stdout and stderr together
-};
-
-/// Runs the moto-pursuit binary with `args` (each already quoted for the shell).
-GameRun runGame(const std::string& args);
-/// `path` in single quotes for the shell.
-std::string quoted(const std::filesystem::path& path);
 
 /// Plays the report's play scripts (tests/app/report: two runs with the analytics service and
 /// one without) against the real game into `data`; the failing run's output, or empty.

@@ -3,16 +3,14 @@
 // city stops it with one line that says what and where.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "helpers/CommandRun.h"
 #include "helpers/TestEngine.h"
 
 namespace {
@@ -21,21 +19,8 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = MP_SOURCE_DIR;
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
-
-Outcome run(const std::string& cmd) {
-    Outcome r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf;
-    while (p != nullptr && std::fgets(buf.data(), buf.size(), p)) {
-        r.output += buf.data();
-    }
-    const int status = p != nullptr ? pclose(p) : -1;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+test::CommandRun run(const std::string& cmd) {
+    return test::runCommand(cmd + " 2>&1");
 }
 
 std::string readText(const fs::path& file) {
@@ -47,8 +32,8 @@ std::string readText(const fs::path& file) {
 
 TEST(CityTool, TheCommittedCitiesAreWhatThePlansMake) {
     test::TempDir out;
-    Outcome r = run("python3 " + (kSource / "tools/scenes/make_cities.py").string() + " --out " +
-                    out.path().string());
+    test::CommandRun r = run("python3 " + (kSource / "tools/scenes/make_cities.py").string() +
+                             " --out " + out.path().string());
     ASSERT_EQ(r.code, 0) << r.output;
     for (int n = 1; n <= 5; ++n) {
         const std::string name = "city" + std::to_string(n) + ".json";
@@ -94,7 +79,7 @@ TEST(CityTool, APlanThatCannotMakeACitySaysWhatAndWhere) {
             "    sys.exit(1)\n";
         test::TempDir dir;
         std::ofstream(dir / "plan.py") << script;
-        Outcome r = run("python3 " + (dir / "plan.py").string());
+        test::CommandRun r = run("python3 " + (dir / "plan.py").string());
         EXPECT_EQ(r.code, 1) << c.broken << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.broken << "\n" << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;

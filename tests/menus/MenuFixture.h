@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/GameSceneTest.h"
 #include "helpers/TestEngine.h"
 #include "level/GameSetup.h"
 #include "menus/LevelSelection.h"
@@ -26,9 +27,9 @@ namespace test {
 /// The real menu scenes in a headless engine with the game's modules, played the way a player
 /// does: press their buttons, press keys, wait game seconds. Every test starts a fresh run:
 /// nothing stored, the process-wide choices as at launch, ads that end at once.
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public GameSceneTest {
 protected:
-    MenuFixture() : e(std::filesystem::path(MP_SOURCE_DIR) / "content", true) {
+    MenuFixture() {
         game::LevelSelection::LevelSelect = 0;
         game::MissionSelection::MissionSelect = 0;
         game::PlayerSelection::SelectCount = 0;
@@ -60,15 +61,10 @@ protected:
         return ads != nullptr && (ads->interstitialShowing() || ads->rewardedShowing());
     }
 
-    /// Presses a button as a finger would: down in one frame, up and the click in the next.
+    /// Presses a button as a finger would, once no full-screen ad is in the way.
     void press(const std::string& path) {
         waitOutAds();
-        std::string error;
-        auto* ui = e->module<platform::UiModule>();
-        ASSERT_NE(ui, nullptr);
-        ASSERT_TRUE(ui->press(path, error)) << error;
-        e->step();
-        e->step();
+        GameSceneTest::press(path);
     }
     /// Whether a press would be taken (the button is there, active, interactable, on top).
     bool pressable(const std::string& path) {
@@ -89,29 +85,12 @@ protected:
         e->step();
     }
 
-    platform::SceneObject* find(const std::string& path) { return e->world().findPath(path); }
-    bool active(const std::string& path) {
-        platform::SceneObject* o = find(path);
-        return o != nullptr && o->activeInHierarchy();
-    }
-    std::string text(const std::string& path) {
-        platform::SceneObject* o = find(path);
-        auto* t = o ? o->getComponent<platform::Text>() : nullptr;
-        return t ? t->text : "<no text at " + path + ">";
-    }
-    bool interactable(const std::string& path) {
-        platform::SceneObject* o = find(path);
-        auto* b = o ? o->getComponent<platform::Button>() : nullptr;
-        return b != nullptr && b->interactable;
-    }
     template <class T>
     T& controller() {
         T* c = e->world().findObjectOfType<T>();
         EXPECT_NE(c, nullptr);
         return *c;
     }
-    int pref(const char* key) { return e->prefs().getInt(key); }
-    void setPref(const char* key, int value) { e->prefs().setInt(key, value); }
     std::string scene() { return e->scenes().currentName(); }
 
     int eventCount(const std::string& name) {
@@ -135,8 +114,6 @@ protected:
         auto* audio = e->module<platform::AudioModule>();
         return audio != nullptr && audio->playedSince(clip);
     }
-
-    TestEngine e;
 };
 
 }  // namespace test

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "helpers/GameSceneTest.h"
 #include "helpers/TestEngine.h"
 #include "platform/ads/AdService.h"
 #include "platform/audio/AudioModule.h"
@@ -25,9 +26,9 @@ namespace test {
 ///
 ///   0 Consent (stand-in)   1 main (stand-in)   2 PlayerSelection   3 MissionSelection
 ///   (stand-in)   4 LevelSelection (stand-in)   5 GunSelection   then level1 and the fixtures
-class SelectionFixture : public ::testing::Test {
+class SelectionFixture : public GameSceneTest {
 protected:
-    SelectionFixture() : e(std::filesystem::path(MP_SOURCE_DIR) / "content", true) {
+    SelectionFixture() {
         namespace fs = std::filesystem;
         fs::create_directory_symlink(fs::path(MP_SOURCE_DIR) / "content" / "scenes",
                                      list_.path() / "scenes");
@@ -71,16 +72,6 @@ protected:
         e.load(scene);
         e->step();
     }
-    /// Clicks a button through the interface's hit test, as a finger does, and lets the click
-    /// and its effects happen (two frames).
-    void press(const std::string& path) {
-        std::string error;
-        auto* ui = e->module<platform::UiModule>();
-        ASSERT_NE(ui, nullptr);
-        ASSERT_TRUE(ui->press(path, error)) << error;
-        e->step();
-        e->step();
-    }
     /// A key down in one frame and up in the next, as a keyboard or a controller gives it.
     void key(platform::Key k) {
         e->input().queueKey(k, true);
@@ -94,23 +85,6 @@ protected:
         }
     }
 
-    platform::SceneObject* find(const std::string& path) { return e->world().findPath(path); }
-    bool active(const std::string& path) {
-        platform::SceneObject* o = find(path);
-        return o != nullptr && o->activeInHierarchy();
-    }
-    std::string text(const std::string& path) {
-        platform::SceneObject* o = find(path);
-        auto* t = o ? o->getComponent<platform::Text>() : nullptr;
-        return t ? t->text : "<no text at " + path + ">";
-    }
-    bool interactable(const std::string& path) {
-        platform::SceneObject* o = find(path);
-        auto* b = o ? o->getComponent<platform::Button>() : nullptr;
-        return b != nullptr && b->interactable;
-    }
-    int pref(const std::string& key) { return e->prefs().getInt(key); }
-    void setPref(const std::string& key, int value) { e->prefs().setInt(key, value); }
     int sceneIndex() { return e->scenes().currentBuildIndex(); }
     int eventCount(const std::string& name) {
         int n = 0;
@@ -128,7 +102,6 @@ protected:
     }
 
     TempDir list_;
-    TestEngine e;
 };
 
 }  // namespace test

@@ -17,8 +17,10 @@ repository root: python3 tools/fx/make_fx_textures.py
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import pngfile  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "content", "textures", "fx")
@@ -26,22 +28,9 @@ OUT = os.path.join(ROOT, "content", "textures", "fx")
 
 def png(path, width, height, rgba):
     """rgba: a list of rows, each a list of (r, g, b, a) floats in 0..1."""
-    raw = bytearray()
-    for row in rgba:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw.extend(max(0, min(255, int(v * 255 + 0.5))) for v in (r, g, b, a))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    data += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    rows = [bytes(max(0, min(255, int(v * 255 + 0.5))) for pixel in row for v in pixel)
+            for row in rgba]
+    pngfile.write(path, width, height, rows, 4)
 
 
 def lattice(ix, iy, seed):

@@ -10,17 +10,16 @@ the repository: the scene lives in a temporary content folder that links to cont
 """
 
 import argparse
-import json
 import math
 import os
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 
+import gameshot  # noqa: E402
 import glbinfo  # noqa: E402
 
 
@@ -104,19 +103,7 @@ def main():
                          'color': [0.45, 0.47, 0.5, 1]}]},
     ] + objects}
 
-    with tempfile.TemporaryDirectory() as tmp:
-        for entry in os.listdir(os.path.join(REPO, 'content')):
-            if entry not in ('scenes', 'registry.json'):
-                os.symlink(os.path.join(REPO, 'content', entry), os.path.join(tmp, entry))
-        os.mkdir(os.path.join(tmp, 'scenes'))
-        with open(os.path.join(tmp, 'scenes', 'preview.json'), 'w') as f:
-            json.dump(scene, f)
-        with open(os.path.join(tmp, 'registry.json'), 'w') as f:
-            json.dump({'scenes': ['preview']}, f)
-        cmd = [os.path.join(args.build, 'moto-pursuit'), '--content', tmp, '--scene', 'preview',
-               '--frames', '3', '--screenshot', os.path.abspath(args.out), '--size', args.size,
-               '--data-dir', os.path.join(tmp, 'data')]
-        sys.exit(subprocess.call(cmd))
+    sys.exit(gameshot.screenshot(scene, args.out, args.build, size=args.size))
 
 
 if __name__ == '__main__':

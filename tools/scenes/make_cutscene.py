@@ -510,7 +510,7 @@ def skip_button():
                         image("plate_pill", [1, 1, 1, 0.16], raycast=True),
                         {"type": "Button", "onClick": bindings},
                         # A controller's A and B arrive as Enter and Back (Escape).
-                        {"type": "ButtonShortcut", "keys": ["Enter", "Space", "Escape"]}], [
+                        {"type": "ControlKeys", "keys": ["Enter", "Space", "Escape"]}], [
         obj("Label", [place((0.5, 0.5), (0, 12), (250, 50)), label("SKIP  \u00bb", 36, WHITE)]),
         obj("Keys", [place((0.5, 0.5), (0, -24), (250, 28)),
                      label("Enter \u00b7 Space \u00b7 Esc", 18, MUTED)]),

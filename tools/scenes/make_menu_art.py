@@ -9,8 +9,10 @@ python3 tools/scenes/make_menu_art.py
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import pngfile  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "content", "textures", "ui")
@@ -20,22 +22,8 @@ OUT = os.path.join(ROOT, "content", "textures", "ui")
 
 def write_png(path, width, height, pixels):
     """pixels: a list of rows, each a list of (r, g, b, a) floats in 0..1."""
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw += bytes((to8(r), to8(g), to8(b), to8(a)))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    data += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    rows = [bytes(to8(v) for pixel in row for v in pixel) for row in pixels]
+    pngfile.write(path, width, height, rows, 4)
 
 
 def to8(v):

@@ -103,7 +103,7 @@ def button(name, label, bindings, pos=(0, 0), size=(420, 120), color=ORANGE, anc
     if scaled:
         comps.append({"type": "ScaledUi"})
     if keys:
-        comps.append({"type": "ButtonShortcut", "keys": keys})
+        comps.append({"type": "ControlKeys", "keys": keys})
     children = []
     label_pos = (0, 2)
     if icon:
@@ -122,7 +122,7 @@ def round_button(name, icon, bindings, pos, size=140, color=ORANGE, anchor=(0.5,
              {"type": "Image", "sprite": "ui/round", "color": color},
              {"type": "Button", "onClick": bindings}, {"type": "ScaledUi"}]
     if keys:
-        comps.append({"type": "ButtonShortcut", "keys": keys})
+        comps.append({"type": "ControlKeys", "keys": keys})
     s = size * icon_scale
     return {"name": name, "components": comps,
             "children": [image("Icon", icon, size=(s, s))]}

@@ -7,8 +7,10 @@ python3 tools/scenes/make_textures.py
 """
 import json
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import pngfile  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TEXTURES = os.path.join(ROOT, "content", "textures")
@@ -23,20 +25,8 @@ SKINS = [  # base, stripe
 
 
 def png(path, width, height, pixel):
-    rows = b""
-    for y in range(height):
-        rows += b"\x00" + bytes(c for x in range(width) for c in pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9))
-    data += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    rows = [bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height)]
+    pngfile.write(path, width, height, rows, 3)
 
 
 def skin(base, stripe):

@@ -6,12 +6,16 @@ array) over an RGBA picture with that mask. Pictures are float arrays of shape (
 straight (not premultiplied) alpha, 0..1.
 
 Runs inside Blender's Python (which ships numpy): the sprite scripts here are started with
-`blender -b -P ...`. The PNG writer needs only zlib, so the files are the same bytes on every run.
+`blender -b -P ...`. The PNG goes through tools/pngfile.py, so the files are the same bytes on
+every run.
 """
-import struct
-import zlib
+import os
+import sys
 
 import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import pngfile  # noqa: E402
 
 
 def canvas(w, h, color=(0, 0, 0, 0)):
@@ -159,16 +163,7 @@ def write_png(path, img):
     """Writes an RGBA picture (floats 0..1) as an 8-bit PNG."""
     data = np.clip(np.round(img * 255), 0, 255).astype(np.uint8)
     h, w = data.shape[:2]
-    raw = b"".join(b"\x00" + data[y].tobytes() for y in range(h))
-
-    def chunk(kind, payload):
-        body = kind + payload
-        return struct.pack(">I", len(payload)) + body + struct.pack(">I", zlib.crc32(body))
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    pngfile.write(path, w, h, (data[y].tobytes() for y in range(h)), 4)
 
 
 def read_png_rgba(path):

@@ -15,7 +15,9 @@ import os
 import struct
 import sys
 import wave
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import pngfile  # noqa: E402
 
 # Clips that repeat in the game; everything else is a one-shot.
 LOOPS = {
@@ -70,17 +72,7 @@ def measure(path):
 
 def png(path, width, height, pixels):
     """Writes an 8-bit grey PNG from rows of bytes."""
-    raw = b"".join(b"\x00" + bytes(row) for row in pixels)
-
-    def chunk(tag, body):
-        return (struct.pack(">I", len(body)) + tag + body +
-                struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF))
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+    pngfile.write(path, width, height, pixels, 1)
 
 
 def waveform(x, path, width=1200, height=240):

@@ -2,14 +2,13 @@
 // in place, and each way the list itself can be broken, which the engine refuses with one line
 // and the game refuses at start-up with exit code 2.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "helpers/CommandRun.h"
 #include "helpers/TestEngine.h"
 
 namespace {
@@ -91,24 +90,6 @@ TEST(SceneRegistry, NamesAreExactAndAliasesLeadToTheirScene) {
         << error;
 }
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
-
-Outcome game(const std::string& args) {
-    std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + MP_GAME_BINARY + " " + args + " 2>&1";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    while (p != nullptr && std::fgets(buf.data(), buf.size(), p)) {
-        r.output += buf.data();
-    }
-    int status = p != nullptr ? pclose(p) : -1;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 TEST(SceneRegistry, TheGameRefusesABrokenListAtStartUpWithExitCodeTwo) {
     struct Case {
         const char* registry;
@@ -126,8 +107,9 @@ TEST(SceneRegistry, TheGameRefusesABrokenListAtStartUpWithExitCodeTwo) {
     for (const Case& c : cases) {
         Content content(c.registry, c.files);
         test::TempDir data;
-        Outcome r = game("--headless --frames 1 --content " + content.dir.path().string() +
-                         " --data-dir " + data.path().string());
+        test::CommandRun r =
+            test::runGame("--headless --frames 1 --content " + content.dir.path().string() +
+                          " --data-dir " + data.path().string());
         EXPECT_EQ(r.code, 2) << c.registry << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line:\n"
@@ -138,11 +120,11 @@ TEST(SceneRegistry, TheGameRefusesABrokenListAtStartUpWithExitCodeTwo) {
 TEST(SceneRegistry, PlayStartsAtBuildIndexZeroAndTheSceneFlagStartsAnywhere) {
     test::TempDir data;
     const std::string args = "--headless --frames 2 --data-dir " + data.path().string();
-    Outcome first = game(args);
+    test::CommandRun first = test::runGame(args);
     EXPECT_EQ(first.code, 0) << first.output;
     EXPECT_NE(first.output.find("UserConsent_Screen_Opened"), std::string::npos)
         << "the consent scene comes first";
-    Outcome level = game(args + " --scene level1");
+    test::CommandRun level = test::runGame(args + " --scene level1");
     EXPECT_EQ(level.code, 0) << level.output;
     EXPECT_NE(level.output.find("GamePlay_Screen_Opened"), std::string::npos);
 }

@@ -31,6 +31,19 @@ bool has(const Events& all, const std::string& e) {
     return std::find(all.begin(), all.end(), e) != all.end();
 }
 
+// Runs the scene, gathering its contact calls into `seen`, until `event` is among them or
+// `seconds` have passed; whether it came.
+bool runUntilHeard(PhysicsScene& s, Events& seen, const std::string& event, double seconds) {
+    return s.e.until(
+        [&] {
+            for (auto& e : takeContacts()) {
+                seen.push_back(e);
+            }
+            return has(seen, event);
+        },
+        seconds);
+}
+
 void moveTo(PhysicsScene& s, const std::string& path, glm::vec3 p) {
     s.find(path).getComponent<platform::Rigidbody>()->setPosition(p);
 }
@@ -40,14 +53,7 @@ void moveTo(PhysicsScene& s, const std::string& path, glm::vec3 p) {
 TEST(Contacts, AHitOnAChildColliderNamesTheRootThatOwnsTheBody) {
     PhysicsScene s("contacts");
     Events seen;
-    ASSERT_TRUE(s.e.until(
-        [&] {
-            for (auto& e : takeContacts()) {
-                seen.push_back(e);
-            }
-            return has(seen, "Ground:collisionEnter Crate(Bumper)");
-        },
-        2.0));
+    ASSERT_TRUE(runUntilHeard(s, seen, "Ground:collisionEnter Crate(Bumper)", 2.0));
     // One pair, the side that joined first first; the body's own object hears what its child's
     // collider touched.
     EXPECT_EQ(only(seen, {"Ground", "Bumper", "Crate"}),
@@ -73,14 +79,7 @@ TEST(Contacts, AHitOnAChildColliderNamesTheRootThatOwnsTheBody) {
 TEST(Contacts, ABallFlyingThroughAZoneEntersStaysAndLeaves) {
     PhysicsScene s("contacts");
     Events seen;
-    ASSERT_TRUE(s.e.until(
-        [&] {
-            for (auto& e : takeContacts()) {
-                seen.push_back(e);
-            }
-            return has(seen, "Zone:triggerExit Ball(Ball)");
-        },
-        3.0));
+    ASSERT_TRUE(runUntilHeard(s, seen, "Zone:triggerExit Ball(Ball)", 3.0));
     Events zone = only(seen, {"Zone"});
     ASSERT_GE(zone.size(), 3u);
     EXPECT_EQ(zone.front(), "Zone:triggerEnter Ball(Ball)");

@@ -14,13 +14,13 @@ import argparse
 import json
 import math
 import os
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(os.path.dirname(HERE)))
 
+import gameshot  # noqa: E402
 from city import districts  # noqa: E402
 from city.kit import ROOT  # noqa: E402
 
@@ -71,20 +71,8 @@ def main():
                 if c["type"] == "Light":
                     c["shadowDistance"] = 600
     scene = {"objects": [cam] + roots}
-    with tempfile.TemporaryDirectory() as tmp:
-        for entry in os.listdir(os.path.join(ROOT, "content")):
-            if entry not in ("scenes", "registry.json"):
-                os.symlink(os.path.join(ROOT, "content", entry), os.path.join(tmp, entry))
-        os.mkdir(os.path.join(tmp, "scenes"))
-        with open(os.path.join(tmp, "scenes", "preview.json"), "w") as f:
-            json.dump(scene, f)
-        with open(os.path.join(tmp, "registry.json"), "w") as f:
-            json.dump({"scenes": ["preview"]}, f)
-        cmd = [os.path.join(args.build, "moto-pursuit"), "--content", tmp, "--scene", "preview",
-               "--frames", args.frames, "--screenshot", os.path.abspath(args.out), "--size",
-               args.size, "--data-dir", os.path.join(tmp, "data")]
-        env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-        sys.exit(subprocess.call(cmd, env=env, stderr=subprocess.DEVNULL))
+    sys.exit(gameshot.screenshot(scene, args.out, args.build, size=args.size, frames=args.frames,
+                                 quiet=True))
 
 
 if __name__ == "__main__":

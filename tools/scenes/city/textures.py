@@ -4,34 +4,21 @@ for the plain blocks (one picture holds two bays by two floors; a block's tiling
 """
 
 import os
-import struct
-import zlib
+import sys
 
 from .kit import ROOT
+
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import pngfile  # noqa: E402
 
 OUT = os.path.join(ROOT, "content", "textures", "city")
 
 
 def write_png(path, width, height, pixel, alpha=False):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            c = pixel(x, y)
-            px = [max(0, min(255, int(round(v * 255)))) for v in c[:4 if alpha else 3]]
-            rows.extend(px)
-
-    def chunk(kind, data):
-        body = kind + data
-        crc = zlib.crc32(body) & 0xFFFFFFFF
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", crc)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    data += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    channels = 4 if alpha else 3
+    rows = [bytes(max(0, min(255, int(round(v * 255)))) for x in range(width)
+                  for v in pixel(x, y)[:channels]) for y in range(height)]
+    pngfile.write(path, width, height, rows, channels)
 
 
 def noise(x, y, k=1):

@@ -21,6 +21,12 @@ struct Fault {
 };
 
 // A number a float holds: a finite double past a float's range would turn infinite.
+// A key as written ([1,0,0,1]) reads best in a message; escaped and cut short like any quote.
+std::string shownKey(const json& key) {
+    return Log::printable(key.dump(-1, ' ', false, json::error_handler_t::replace),
+                          Log::kMaxQuotedBytes);
+}
+
 bool finiteNumber(const json& v) {
     float f = 0;
     return JsonText::toFloat(v, f);
@@ -177,7 +183,7 @@ private:
                 }
                 if (!shaped) {
                     return fail(f, keyAt,
-                                keyWhich + "expects " + k.shape + ", got " + JsonText::shown(key));
+                                keyWhich + "expects " + k.shape + ", got " + shownKey(key));
                 }
                 float time = key[0].get<float>();
                 if (time < 0 || time < previous) {

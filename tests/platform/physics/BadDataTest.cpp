@@ -130,6 +130,17 @@ TEST(BadData, ABrokenLayersFileIsOneLineWithItsPlace) {
                   "\"queriesHitTriggers\" expects true or false"},
              Case{"{\"layers\": [\"Default\"], \"ignore\": 1e400}",
                   "layers.json:1:35: the number 1e400 is beyond the range"},
+             // Names go into messages about every collider that uses them: short, plain, and
+             // quoted escaped where the file is wrong.
+             Case{"{\"layers\": [\"Default\", \"Wa\\nll\"]}",
+                  "layers.json:1:24: a layer name must be a string of 1 to 64 bytes without "
+                  "control characters, got \"Wa\\nll\""},
+             Case{
+                 "{\"layers\": [\"Default\", \"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+                 "AAAAAAAAAAAAA\"]}",
+                 "layers.json:1:24: a layer name must be a string of 1 to 64 bytes"},
+             Case{"{\"layers\": [\"Default\"],\n \"r\\u0000ays\": []}",
+                  "layers.json:2:2: unknown key \"r\\x00ays\""},
          }) {
         platform::PhysicsLayers layers;
         std::string error;

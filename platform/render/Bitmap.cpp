@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <system_error>
 
 // Debian's libstb already carries the stb_image and stb_image_write code (it comes in through
 // imgui's pkg-config file), so only the declarations are wanted here.
 #include <stb_image.h>
 #include <stb_image_write.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 
 namespace platform {
 
@@ -44,6 +48,25 @@ bool Bitmap::decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std
         return false;
     }
     int w = 0, h = 0, channels = 0;
+    // The size a header claims is checked before anything is decoded: a few bytes can claim a
+    // picture of gigabytes, which the decoder would allocate and fill. No format packs pixels
+    // tighter than zlib's best (about a thousand bytes out for one in), so a picture larger
+    // than that for its file is damaged.
+    if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) != 0) {
+        if (w > kMaxSide || h > kMaxSide) {
+            error = "a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels, more than the " + std::to_string(kMaxSide) + " x " +
+                    std::to_string(kMaxSide) + " a picture may have";
+            return false;
+        }
+        const std::uint64_t pixelBytes = std::uint64_t(w) * std::uint64_t(h) * 4;
+        if (pixelBytes > (std::uint64_t(1) << 20) + std::uint64_t(size) * kMaxExpansion) {
+            error = "its header claims " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels, more than its " + std::to_string(size) +
+                    " bytes can hold (a damaged picture)";
+            return false;
+        }
+    }
     stbi_uc* decoded =
         stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, STBI_rgb_alpha);
     if (decoded == nullptr) {
@@ -58,16 +81,15 @@ bool Bitmap::decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std
 }
 
 bool Bitmap::load(const std::filesystem::path& file, Bitmap& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open (" + std::strerror(errno) + ")";
+    // Read with a limit, so that a folder, a device or an endless file in a picture's place is
+    // one clear line.
+    std::string bytes;
+    if (!TextFile::read(file, file.string(), kMaxFileBytes, bytes, error)) {
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
     std::string why;
-    if (!decode(bytes.data(), bytes.size(), out, why)) {
-        error = file.string() + ": " + why;
+    if (!decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out, why)) {
+        error = Log::printable(file.string(), 512) + ": " + why;
         return false;
     }
     return true;

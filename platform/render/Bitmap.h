@@ -27,8 +27,15 @@ public:
     /// Reverses the row order (GL reads pictures bottom row first).
     void flipRows();
 
+    /// The widest and tallest picture decoded: past any texture size a GPU takes.
+    static constexpr int kMaxSide = 8192;
+    /// Decoded bytes a picture may make per byte of its file (zlib's best is about 1032).
+    static constexpr std::uint64_t kMaxExpansion = 2048;
+    /// The largest picture file read.
+    static constexpr std::size_t kMaxFileBytes = 256u << 20;
+
     /// Decodes a PNG, JPEG, TGA or BMP file. Returns false with `error` naming the file and the
-    /// reason (missing, damaged, not a picture).
+    /// reason (missing, a folder or a device, too big, damaged, not a picture).
     static bool load(const std::filesystem::path& file, Bitmap& out, std::string& error);
     /// Decodes a picture held in memory (an image embedded in a model file).
     static bool decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std::string& error);

@@ -1,0 +1,79 @@
+// Pictures from outside: what cannot be a texture is one line before anything is decoded, and a
+// real picture still reads.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "helpers/TestEngine.h"
+#include "platform/render/Bitmap.h"
+
+using platform::Bitmap;
+
+namespace {
+
+void be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
+}
+
+// A PNG signature and header chunk claiming `width` x `height` RGBA pixels, and no pixels.
+std::vector<std::uint8_t> pngHeader(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    be32(png, 13);
+    png.insert(png.end(), {'I', 'H', 'D', 'R'});
+    be32(png, width);
+    be32(png, height);
+    png.insert(png.end(), {8, 6, 0, 0, 0});
+    be32(png, 0);  // the checksum, which the decoder does not check
+    return png;
+}
+
+}  // namespace
+
+TEST(Bitmap, AHeaderClaimingMorePixelsThanCanBeIsRefusedUndecoded) {
+    struct Case {
+        std::uint32_t width, height;
+        const char* error;
+    } cases[] = {
+        {8193, 16, "a picture of 8193 x 16 pixels, more than the 8192 x 8192 a picture may have"},
+        {8000, 8000, "its header claims 8000 x 8000 pixels, more than its 33 bytes can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::vector<std::uint8_t> png = pngHeader(c.width, c.height);
+        Bitmap b;
+        std::string error;
+        EXPECT_FALSE(Bitmap::decode(png.data(), png.size(), b, error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_TRUE(b.empty());
+    }
+    // A BMP header of a few bytes, which the decoder would otherwise allocate and fill.
+    std::vector<std::uint8_t> bmp = {'B', 'M', 0, 0,    0,    0, 0, 0,    0,    0, 54, 0, 0, 0,  40,
+                                     0,   0,   0, 0x40, 0x1f, 0, 0, 0x40, 0x1f, 0, 0,  1, 0, 32, 0};
+    bmp.resize(54, 0);
+    Bitmap b;
+    std::string error;
+    EXPECT_FALSE(Bitmap::decode(bmp.data(), bmp.size(), b, error));
+    EXPECT_NE(error.find("claims 8000 x 8000 pixels"), std::string::npos) << error;
+}
+
+TEST(Bitmap, AFolderOrADeviceInAPicturesPlaceIsOneLineAndARealPictureReads) {
+    test::TempDir dir;
+    Bitmap b;
+    std::string error;
+    EXPECT_FALSE(Bitmap::load(dir.path(), b, error));
+    EXPECT_NE(error.find("it is a folder, not a file"), std::string::npos) << error;
+    EXPECT_FALSE(Bitmap::load("/dev/zero", b, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+
+    Bitmap picture(3, 2);
+    picture.pixels()[4 * 4 + 1] = 200;
+    ASSERT_TRUE(picture.savePng(dir / "p.png", error)) << error;
+    ASSERT_TRUE(Bitmap::load(dir / "p.png", b, error)) << error;
+    EXPECT_EQ(b.width(), 3);
+    EXPECT_EQ(b.height(), 2);
+    EXPECT_EQ(b.pixels(), picture.pixels());
+}

@@ -7,7 +7,7 @@
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:?usage: fuzz/run.sh BUILD_DIR TARGET SECONDS [flags]}"
-target="${2:?target: scene template registry script wav gltf progress keyframes layers links navcache replay rig clips eventlog sink}"
+target="${2:?target: scene template registry script wav gltf progress keyframes layers links navcache replay rig clips eventlog sink image store}"
 seconds="${3:?seconds}"
 shift 3
 corpus="$build/fuzz-corpus/$target"

@@ -12,7 +12,7 @@ out="${1:?usage: fuzz/seed.sh CORPUS_DIR [GAME]}"
 game="${2:-$(dirname "$out")/moto-pursuit}"
 
 targets="scene template registry script wav gltf progress keyframes layers links navcache replay
-rig clips eventlog sink"
+rig clips eventlog sink image store"
 for t in $targets; do
     mkdir -p "$out/$t"
 done
@@ -52,6 +52,13 @@ copy rig "$root"/tests/scenes/anim/models/*.gltf "$root"/tests/scenes/anim/model
     "$root"/tests/scenes/render/models/*.gltf "$root"/tests/scenes/render/models/*.glb
 for f in "$root"/content/models/*.glb; do
     [ "$(wc -c <"$f")" -le 262144 ] && copy rig "$f"
+done
+
+# Pictures: the game's textures and the test fixtures' that fit the input limit, in each format
+# the decoder reads.
+for f in $(find "$root/content/textures" "$root/tests" \( -name '*.png' -o -name '*.jpg' \
+    -o -name '*.tga' -o -name '*.bmp' \) | sort); do
+    [ "$(wc -c <"$f")" -le 262144 ] && copy image "$f"
 done
 
 # Progress files: an empty one, a typical one, and one at the ends of the range.
@@ -180,6 +187,14 @@ TXT
         play "$runs/a" --script "$root/tests/app/report/$s.txt"
         [ -f "$runs/a/EventLog.txt" ] && cp "$runs/a/EventLog.txt" "$out/eventlog/$s.txt"
         [ -f "$runs/a/analytics.db" ] && cp "$runs/a/analytics.db" "$out/sink/$s.db"
+        # The progress store and its backup after the run; the store target's first byte says
+        # where a file goes (0 the store, 1 its only backup, 2 both).
+        for f in "$runs/a/prefs.db" "$runs/a/prefs.db.backup-1"; do
+            [ -f "$f" ] || continue
+            for mode in 0 1 2; do
+                { printf "\\00$mode"; cat "$f"; } > "$out/store/$s-$(basename "$f")-$mode"
+            done
+        done
     done
 fi
 
@@ -198,7 +213,7 @@ damage() {  # damage TARGET: from each whole file of TARGET's corpus
         dd if=/dev/zero of="$f.zero" bs=64 count=1 conv=notrunc 2>/dev/null
     done
 }
-for t in navcache replay eventlog sink; do
+for t in navcache replay eventlog sink store; do
     damage "$t"
 done
 printf 'GIF89a' > "$out/navcache/foreign.gif"

@@ -259,6 +259,12 @@ SqliteFile::Status SqliteFile::open(const fs::path& file, int busyTimeoutMs, con
             verdict += verdict.empty() ? check.text(0) : "; " + check.text(0);
         }
         if (check.code() != SQLITE_DONE) {
+            // The check reads the file's own schema first: a plain error there ("unsupported
+            // file format" from a header byte, a schema naming what SQLite does not know) comes
+            // from the file, not from the disk or the folder.
+            if ((check.code() & 0xff) == SQLITE_ERROR) {
+                return fail(Status::Damaged, check.error());
+            }
             return failWith(check);
         }
         if (verdict != "ok") {

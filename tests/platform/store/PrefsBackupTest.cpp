@@ -98,6 +98,15 @@ const Damage kDamages[] = {
      },
      true},
     {"empty file", [](const fs::path& f) { writeFile(f, ""); }, false},
+    // SQLite says "unsupported file format", a plain error, for a schema format it does not
+    // know: the file's fault, not the disk's, so it is restored like any other damage.
+    {"a schema format no SQLite reads",
+     [](const fs::path& f) {
+         std::string bytes = readFile(f);
+         bytes.replace(44, 4, std::string("\0\0\0\x09", 4));
+         writeFile(f, bytes);
+     },
+     true},
 };
 
 }  // namespace

@@ -315,6 +315,13 @@ TEST(PrefsTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
          [](const fs::path& f) {
              rawExec(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);");
          }},
+        {"a schema format no SQLite reads",
+         [](const fs::path& f) {
+             makeStore(f, 10);
+             std::string bytes = readFile(f);
+             bytes.replace(44, 4, std::string("\0\0\0\x09", 4));
+             writeFile(f, bytes);
+         }},
         {"someone else's database",
          [](const fs::path& f) { rawExec(f, "CREATE TABLE scores(name TEXT, points INT);"); }},
     };

@@ -71,7 +71,9 @@ bool Bitmap::decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std
         stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, STBI_rgb_alpha);
     if (decoded == nullptr) {
         const char* reason = stbi_failure_reason();
-        error = std::string("not a readable picture (") + (reason ? reason : "unknown") + ")";
+        // The decoder may quote bytes of the file in its reason (the name of a chunk it does
+        // not know).
+        error = "not a readable picture (" + Log::printable(reason ? reason : "unknown", 100) + ")";
         return false;
     }
     out = Bitmap(w, h);

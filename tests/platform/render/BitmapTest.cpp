@@ -60,6 +60,19 @@ TEST(Bitmap, AHeaderClaimingMorePixelsThanCanBeIsRefusedUndecoded) {
     EXPECT_NE(error.find("claims 8000 x 8000 pixels"), std::string::npos) << error;
 }
 
+// The decoder names a chunk it does not know by its four bytes, whatever they are: the message
+// shows them escaped.
+TEST(Bitmap, AnUnknownChunkIsNamedEscaped) {
+    std::vector<std::uint8_t> png = pngHeader(1, 1);
+    be32(png, 0);
+    png.insert(png.end(), {0x86, 0xCF, 0x19, 0x9A});
+    be32(png, 0);
+    Bitmap b;
+    std::string error;
+    EXPECT_FALSE(Bitmap::decode(png.data(), png.size(), b, error));
+    EXPECT_EQ(error, "not a readable picture (\\x86\\xCF\\x19\\x9A PNG chunk not known)");
+}
+
 TEST(Bitmap, AFolderOrADeviceInAPicturesPlaceIsOneLineAndARealPictureReads) {
     test::TempDir dir;
     Bitmap b;

@@ -47,6 +47,7 @@ void checkLines(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::registerTypes();
     if (size == 0) {
         return 0;
     }

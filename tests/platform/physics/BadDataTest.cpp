@@ -105,6 +105,15 @@ TEST(BadData, AnUnknownLayerInASceneFileIsRefusedWithItsPlace) {
     EXPECT_NE(error.find("object \"Wall\""), std::string::npos) << error;
     EXPECT_NE(error.find("expects a physics layer (Default, World,"), std::string::npos) << error;
     EXPECT_NE(error.find("got \"Wrold\""), std::string::npos) << error;
+
+    // A name with a line break and a megabyte of text is quoted escaped and cut short.
+    std::ofstream(file) << "{\"objects\": [{\"name\": \"Wall\", \"components\": [\n"
+                           "    {\"type\": \"BoxCollider\", \"layer\": \"Wr\\nold"
+                        << std::string(1 << 20, 'x') << "\"}]}]}\n";
+    EXPECT_FALSE(s->scenes().loadFileNow(file, error));
+    EXPECT_NE(error.find("got \"Wr\\nold"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_LT(error.size(), 2000u);
 }
 
 TEST(BadData, ABrokenLayersFileIsOneLineWithItsPlace) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/store/SqliteStatement.h"
 
 namespace platform {
@@ -68,6 +69,9 @@ std::string localTimestamp() {
 }
 
 // SQLite's integrity report puts a header and each problem on lines of their own.
+// How much of SQLite's own words a reason quotes.
+constexpr std::size_t kMaxReasonBytes = 300;
+
 std::string oneLine(std::string text) {
     const std::string header = "*** in database main ***";
     for (std::size_t at = text.find(header); at != std::string::npos; at = text.find(header)) {
@@ -78,7 +82,8 @@ std::string oneLine(std::string text) {
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
         text.replace(at, 1, "; ");
     }
-    return text;
+    // The check names tables and indexes of the file, whatever bytes they hold.
+    return Log::printable(text, kMaxReasonBytes);
 }
 
 // The path part of an SQLite file: URI, with every byte that could end or bend it escaped.
@@ -139,7 +144,10 @@ SqliteFile::Status SqliteFile::classify(int code) {
 }
 
 std::string SqliteFile::describe(sqlite3* db, int code) {
-    std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    // SQLite's messages about a damaged file quote what the file holds ("malformed database
+    // schema (NAME)"): escaped and cut short, so that each stays one readable line.
+    std::string text =
+        Log::printable(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code), kMaxReasonBytes);
     int sys = db != nullptr ? sqlite3_system_errno(db) : 0;
     if (sys != 0) {
         text += " (";
@@ -291,7 +299,8 @@ SqliteFile::Status SqliteFile::open(const fs::path& file, int busyTimeoutMs, con
         for (const std::string& name : tables) {
             names += names.empty() ? name : ", " + name;
         }
-        return fail(Status::Damaged, "it holds no " + table + " table, only " + names);
+        return fail(Status::Damaged, "it holds no " + table + " table, only " +
+                                         Log::printable(names, kMaxReasonBytes));
     }
     if (tableFound_) {
         SqliteStatement columns(db_,

@@ -356,6 +356,31 @@ TEST(PrefsTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
     }
 }
 
+// SQLite's reasons quote names from the damaged file: the line shows their bytes escaped.
+TEST(PrefsTest, ADamagedFilesNamesAreQuotedEscaped) {
+    struct Case {
+        const char* sql;
+        const char* says;
+    } cases[] = {
+        {"CREATE TABLE \"sc\x91ores\"(name TEXT);", "only sc\\x91ores"},
+        {"CREATE TABLE t(x INT); PRAGMA writable_schema = ON;"
+         "UPDATE sqlite_schema SET name = 'prefs\x91', sql = 'CREATE TABLE' WHERE name = 't';",
+         "malformed database schema (prefs\\x91)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        TempDir dir;
+        const fs::path file = dir / "prefs.db";
+        rawExec(file, c.sql);
+        std::string error;
+        std::unique_ptr<Prefs> prefs = Prefs::open(file, &error);
+        EXPECT_TRUE(prefs->persistent());
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\x91'), std::string::npos) << error;
+        EXPECT_EQ(movedAsideCopies(dir.path()).size(), 1u);
+    }
+}
+
 TEST(PrefsTest, DamagedFileTakesItsSideFilesAlong) {
     TempDir dir;
     const fs::path file = dir / "prefs.db";

@@ -1,5 +1,6 @@
 #include "platform/render/Bitmap.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,65 @@
 #include "platform/core/TextFile.h"
 
 namespace platform {
+namespace {
+
+// The JPEG decoder builds each Huffman table from sixteen counts without checking that they add
+// up to no more than the 256 codes a table holds, and writes past the table when they do (into
+// the rest of its state). So every table of a JPEG is checked first: its segments in order, and
+// the coded data between scans skipped up to the next marker, as the decoder finds them. Bytes
+// past the end count as zeros, as the decoder reads them.
+bool huffmanTablesFit(const std::uint8_t* d, std::size_t n, std::string& error) {
+    if (n < 2 || d[0] != 0xFF || d[1] != 0xD8) {
+        return true;  // not a JPEG
+    }
+    auto at = [&](std::size_t i) -> unsigned { return i < n ? d[i] : 0; };
+    std::size_t i = 2;
+    while (i + 1 < n) {
+        if (d[i] != 0xFF) {
+            ++i;  // not a marker: the decoder looks on for one
+            continue;
+        }
+        const unsigned marker = d[i + 1];
+        if (marker == 0xFF || marker == 0x00 || marker == 0x01 || marker == 0xD8 ||
+            (marker >= 0xD0 && marker <= 0xD7)) {
+            ++i;  // fill bytes, stuffing, and markers without a length
+            continue;
+        }
+        if (marker == 0xD9) {
+            return true;  // the end of the picture
+        }
+        const std::size_t start = i + 2;
+        const std::size_t length = (at(start) << 8) | at(start + 1);
+        if (marker == 0xC4) {
+            // Tables one after another, each a class and index byte, sixteen counts and the
+            // codes they count.
+            std::size_t p = start + 2;
+            while (p < start + length) {
+                unsigned codes = 0;
+                for (std::size_t k = 1; k <= 16; ++k) {
+                    codes += at(p + k);
+                }
+                if (codes > 256) {
+                    error = "a Huffman table of " + std::to_string(codes) +
+                            " codes, more than the 256 a table holds (a damaged picture)";
+                    return false;
+                }
+                p += 17 + codes;
+            }
+        }
+        i = start + std::max<std::size_t>(length, 2);
+        if (marker == 0xDA) {
+            // A scan's coded data: up to the next marker that is not stuffing or a restart.
+            while (i + 1 < n &&
+                   !(d[i] == 0xFF && d[i + 1] != 0x00 && !(d[i + 1] >= 0xD0 && d[i + 1] <= 0xD7))) {
+                ++i;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 Bitmap::Bitmap(int width, int height)
     : width_(width),
@@ -45,6 +105,9 @@ void Bitmap::flipRows() {
 bool Bitmap::decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std::string& error) {
     if (size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
         error = "empty or oversized picture data";
+        return false;
+    }
+    if (!huffmanTablesFit(data, size, error)) {
         return false;
     }
     int w = 0, h = 0, channels = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,38 @@ TEST(Bitmap, AnUnknownChunkIsNamedEscaped) {
     std::string error;
     EXPECT_FALSE(Bitmap::decode(png.data(), png.size(), b, error));
     EXPECT_EQ(error, "not a readable picture (\\x86\\xCF\\x19\\x9A PNG chunk not known)");
+}
+
+// The JPEG decoder would write past a Huffman table whose counts add up to more than 256 codes.
+TEST(Bitmap, AJpegTableOfTooManyCodesIsRefusedBeforeDecoding) {
+    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x10};
+    jpeg.insert(jpeg.end(), 16, 0xFF);
+    jpeg.resize(jpeg.size() + 600, 0x20);
+    Bitmap b;
+    std::string error;
+    EXPECT_FALSE(Bitmap::decode(jpeg.data(), jpeg.size(), b, error));
+    EXPECT_EQ(error,
+              "a Huffman table of 4080 codes, more than the 256 a table holds (a damaged "
+              "picture)");
+}
+
+// Every picture of the game passes the checks and decodes.
+TEST(Bitmap, EveryPictureOfTheGameReads) {
+    int pictures = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(
+             std::filesystem::path(MP_SOURCE_DIR) / "content" / "textures")) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".png" && ext != ".jpg") {
+            continue;
+        }
+        SCOPED_TRACE(e.path().string());
+        Bitmap b;
+        std::string error;
+        EXPECT_TRUE(Bitmap::load(e.path(), b, error)) << error;
+        EXPECT_FALSE(b.empty());
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 TEST(Bitmap, AFolderOrADeviceInAPicturesPlaceIsOneLineAndARealPictureReads) {

@@ -20,10 +20,10 @@ class AnimationScene;
 
 /// What one chase of the cut-scene brings along besides its street, cars and cameras (the
 /// object it sits on is an element of AnimationManager.Animations): its robbers, who wait in
-/// the scene's robbers' group and come out with the chase; the title card ("LEVEL 7", "The
-/// Docks"), shown for `titleSeconds` and then faded out (or until the chase starts); the story told
-/// along the bottom, one line every `lineSeconds`, and `chaseLine` once the chase is on; and the
-/// engines, tyres and smoke of its start.
+/// the scene's robbers' group and come out with the chase; the title card ("LEVEL 7",
+/// "Downtown"), shown for `titleSeconds` and then faded out (or until the chase starts); the
+/// story told along the bottom, one line every `lineSeconds`, and `chaseLine` once the chase is on;
+/// and the engines, tyres and smoke of its start.
 class ChaseStage : public platform::Component {
 public:
     /// This chase's robbers (in the scene's robbers' group), shown and hidden with the chase.

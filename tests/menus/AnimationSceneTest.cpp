@@ -4,6 +4,7 @@
 // screen that shows the load's progress and is seen for a frame at most after the chase, and
 // positions and calls with nothing to act on.
 #include <algorithm>
+#include <map>
 
 #include "menus/AnimationManager.h"
 #include "menus/AnimationScene.h"
@@ -11,7 +12,10 @@
 #include "platform/core/Node.h"
 #include "platform/core/SceneManager.h"
 #include "platform/packages/CarAIController.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/ui/Image.h"
 #include "world/NavMeshMovement.h"
 
@@ -111,7 +115,7 @@ TEST_F(AnimationSceneTest, TheChoiceGivesTheLevelPlaceItsChaseAndItsLevel) {
 }
 
 TEST_F(AnimationSceneTest, ARobberAtTheCarStartsTheChaseAndFourSecondsLaterTheLevelComes) {
-    enter(7, 2);  // the docks
+    enter(7, 2);  // downtown
     const std::string c = chase(2);
     auto cars = e->world().findObjectsOfType<platform::CarAIController>();
     ASSERT_EQ(cars.size(), 2u) << "the getaway car and the police bike";
@@ -134,7 +138,7 @@ TEST_F(AnimationSceneTest, ARobberAtTheCarStartsTheChaseAndFourSecondsLaterTheLe
     EXPECT_TRUE(cutscene().isInvoking("Play"));
     EXPECT_TRUE(played("tireSkid"));
     EXPECT_TRUE(played("carEngine"));
-    EXPECT_EQ(text("Canvas/Letterbox/Bottom/Subtitle"), "RIDER: Going after them along the quay!");
+    EXPECT_EQ(text("Canvas/Letterbox/Bottom/Subtitle"), "RIDER: Finally, RB. You are busted!");
     e->step();
     EXPECT_FALSE(find(c + "/Cameras/WalkCam")->getComponent<platform::Camera>()->enabled())
         << "the walk's camera gives way";
@@ -151,22 +155,116 @@ TEST_F(AnimationSceneTest, ARobberAtTheCarStartsTheChaseAndFourSecondsLaterTheLe
     EXPECT_TRUE(AnimationManager::isSkipped);
 }
 
-TEST_F(AnimationSceneTest, TheCarsReallyDriveOffAndTheBikeGivesChase) {
-    enter(1, 1);
-    const std::string c = chase(1);
-    ASSERT_TRUE(e.until([&] { return cutscene().chaseStarted(); }, 8));
-    const glm::vec3 car0 = find(c + "/Cars/Getaway")->node().position();
-    const glm::vec3 bike0 = find(c + "/Cars/PoliceBike")->node().position();
-    e->runFor(3.9);
-    ASSERT_EQ(scene(), "AnimationScene");
-    const glm::vec3 car = find(c + "/Cars/Getaway")->node().position();
-    const glm::vec3 bike = find(c + "/Cars/PoliceBike")->node().position();
-    EXPECT_GT(car.z - car0.z, 30) << "the getaway car is off down the street";
-    EXPECT_GT(bike.z - bike0.z, car.z - car0.z) << "the bike closes in";
-    EXPECT_LT(bike.z, car.z) << "behind the car";
-    EXPECT_GT(find(c + "/Cars/PoliceBike")->node().up().y, 0.99f) << "upright";
-    EXPECT_LT(glm::distance(find(c + "/Cameras/CarActionCam")->node().position(), car), 15)
-        << "the camera keeps up with the car";
+/// The drawn objects under `node` (those with a MeshRenderer), by their path below it, with
+/// their places in `frame`'s coordinates (the world's without one).
+void drawnBelow(platform::Node& node, const std::string& path, const platform::Node* frame,
+                std::map<std::string, glm::vec3>& out) {
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        platform::Node& c = node.child(i);
+        const std::string p = path + "/" + c.object().name();
+        if (c.object().getComponent<platform::MeshRenderer>() != nullptr) {
+            out[p] = frame != nullptr ? frame->inverseTransformPoint(c.position()) : c.position();
+        }
+        drawnBelow(c, p, frame, out);
+    }
+}
+
+// The chase of level place k is set in the city of level k: what it draws of a city is that
+// city's own, where that city has it, with the city's landmark among it and the city's air.
+TEST_F(AnimationSceneTest, EveryChaseIsSetInACornerOfItsLevelsCity) {
+    struct Case {
+        int place;
+        const char* district;
+        const char* landmark;
+    };
+    const Case cases[] = {{1, "Club District", "/Landmarks/Club"},
+                          {2, "Downtown", "/Landmarks/PoliceHQ"},
+                          {3, "Sea Port Docks", "/Landmarks/Crane2"},
+                          {4, "Industrial Zone", "/Landmarks/Chimney1"},
+                          {5, "City Tower", "/Landmarks/Tower"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chase " << c.place);
+        std::string error;
+        const std::string cityFile = "city" + std::to_string(c.place) + ".json";
+        ASSERT_TRUE(e->scenes().loadFileNow(
+            std::filesystem::path(MP_SOURCE_DIR) / "content" / "scenes" / "cities" / cityFile,
+            error))
+            << error;
+        std::map<std::string, glm::vec3> city;
+        platform::SceneObject* cityRoot = find("City");
+        ASSERT_NE(cityRoot, nullptr);
+        drawnBelow(cityRoot->node(), "", nullptr, city);
+        const glm::vec4 air = e->world().findObjectOfType<platform::RenderSettings>()->fogColor;
+
+        enter(c.place, 1);
+        EXPECT_EQ(text("Canvas/TitleCard/District"), c.district);
+        platform::SceneObject* stage = find(chase(c.place));
+        std::map<std::string, glm::vec3> shown;
+        drawnBelow(find(chase(c.place) + "/City")->node(), "", &stage->node(), shown);
+        int fromTheCity = 0;
+        for (const auto& [path, at] : shown) {
+            auto it = city.find(path);
+            if (it == city.end()) {
+                continue;  // the stage's own door
+            }
+            ++fromTheCity;
+            EXPECT_LT(glm::distance(it->second, at), 0.01f) << path << " where the city has it";
+        }
+        EXPECT_GT(fromTheCity, 100) << "a street of that city, not a few pieces of it";
+        EXPECT_LT(shown.size(), city.size() / 2) << "a corner of it: the camera sees no more";
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const auto& o) {
+            return o.first == c.landmark || o.first.starts_with(std::string(c.landmark) + "/");
+        })) << c.landmark;
+        EXPECT_EQ(find(chase(c.place) + "/Sun")->getComponent<platform::RenderSettings>()->fogColor,
+                  air)
+            << "the city's light and air";
+    }
+}
+
+// Every place's chase, as a player sees it: the robbers walk out for a few seconds and get to
+// the car, the car gets away down the road of that level's city with the police bike closing
+// in behind it, and the chase camera keeps both in the picture.
+TEST_F(AnimationSceneTest, InEveryCityTheRobbersWalkToTheCarAndTheBikeChasesItDownTheRoad) {
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(testing::Message() << "chase " << k);
+        NavMeshMovement::isReached = false;
+        enter(k, 1);
+        const std::string c = chase(k);
+        const glm::vec3 robber0 =
+            find("Robbers/Chase" + std::to_string(k) + "/Robber1")->node().position();
+        int walked = 0;
+        while (!cutscene().chaseStarted() && walked < 60 * 10) {
+            e->step();
+            ++walked;
+        }
+        ASSERT_TRUE(cutscene().chaseStarted()) << "nobody got to the car";
+        EXPECT_GE(walked / 60.0, 3.5) << "a walk a player can follow";
+        EXPECT_LE(walked / 60.0, 7.0) << "and not a long wait";
+        platform::SceneObject* car = find(c + "/Cars/Getaway");
+        platform::SceneObject* bike = find(c + "/Cars/PoliceBike");
+        EXPECT_GT(glm::distance(robber0, car->node().position()), 6.0f)
+            << "they came from a door, not from beside the car";
+        const glm::vec3 car0 = car->node().position();
+        const float gap0 = glm::distance(car0, bike->node().position());
+        cutscene().cancelInvoke("Play");  // the whole four seconds and a bit, no hand-over
+        float closest = gap0;
+        for (int i = 0; i < 60 * 4; ++i) {
+            e->step();
+            closest =
+                std::min(closest, glm::distance(car->node().position(), bike->node().position()));
+            ASSERT_GT(bike->node().up().y, 0.99f) << "the bike stays upright, frame " << i;
+        }
+        const glm::vec3 at = car->node().position();
+        const glm::vec3 behind = at - bike->node().position();
+        EXPECT_GT(glm::distance(at, car0), 35.0f) << "the getaway car is off down the road";
+        EXPECT_GT(glm::length(car->getComponent<platform::Rigidbody>()->velocity), 8.0f)
+            << "and still going: nothing stopped it";
+        EXPECT_LT(closest, gap0 * 0.6f) << "the bike closes in";
+        EXPECT_GT(glm::dot(behind, car->node().forward()), 0.0f) << "from behind the car";
+        EXPECT_LT(glm::length(behind), 40.0f) << "near enough to be in the picture";
+        EXPECT_LT(glm::distance(find(c + "/Cameras/CarActionCam")->node().position(), at), 16.0f)
+            << "the camera keeps up with the car";
+    }
 }
 
 TEST_F(AnimationSceneTest, EveryWayToSkipHandsOverAtOnce) {

@@ -19,6 +19,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTestSupport.h"  // tests/platform/render
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -223,9 +224,9 @@ TEST(AnimationSceneWindow, EveryChaseIsDrawnInTheLetterboxWithItsTitleStoryAndSk
     MP_REQUIRE_GL();
     ChoiceReset reset;
     const Shot shots[] = {
-        {1, false, "downtown_walk"}, {1, true, "downtown_chase"}, {2, false, "docks_walk"},
-        {2, true, "docks_chase"},    {3, false, "club_walk"},     {3, true, "club_chase"},
-        {4, false, "oldtown_walk"},  {4, true, "oldtown_chase"},  {5, false, "tower_walk"},
+        {1, false, "club_walk"},       {1, true, "club_chase"},       {2, false, "downtown_walk"},
+        {2, true, "downtown_chase"},   {3, false, "docks_walk"},      {3, true, "docks_chase"},
+        {4, false, "industrial_walk"}, {4, true, "industrial_chase"}, {5, false, "tower_walk"},
         {5, true, "tower_chase"},
     };
     for (const Shot& s : shots) {
@@ -251,13 +252,34 @@ TEST(AnimationSceneWindow, EveryChaseIsDrawnInTheLetterboxWithItsTitleStoryAndSk
         EXPECT_EQ(test::countPixels(b, {0, 0}, {1920, 130}, black), 1920 * 130);
         EXPECT_GT(test::countPixels(b, {0, 950}, {300, 1080}, black), 300 * 120);
         EXPECT_LT(test::countPixels(b, {0, 200}, {1920, 880}, black), 1920 * 680 / 2);
+        // The city's own air: its sky, and its fog over the far streets.
+        const glm::ivec4 air(e->world()
+                                 .findPath(chase + "/Sun")
+                                 ->getComponent<platform::RenderSettings>()
+                                 ->fogColor *
+                             255.0f);
+        auto inTheAir = [air](glm::ivec4 c) {
+            return std::abs(c.x - air.x) < 12 && std::abs(c.y - air.y) < 12 &&
+                   std::abs(c.z - air.z) < 12;
+        };
+        EXPECT_GT(test::countPixels(b, {0, 140}, {1920, 940}, inTheAir), 1920 * 800 / 30);
         // The story along the bottom and the skip control beside it.
         auto light = [](glm::ivec4 c) { return c.x > 200 && c.y > 200 && c.z > 200; };
         EXPECT_GT(test::countPixels(b, {300, 980}, {1600, 1050}, light), 500) << "the story";
         EXPECT_GT(test::countPixels(b, {1640, 960}, {1880, 1040}, light), 300) << "SKIP";
-        // The title card while the robbers walk.
-        EXPECT_EQ(test::countPixels(b, {90, 700}, {600, 790}, light) > 1000, !s.chase)
-            << "LEVEL " << s.level;
+        // The title card while the robbers walk: "LEVEL N" in white over the district's name
+        // in gold, gone once the chase is on.
+        auto gold = [](glm::ivec4 c) {
+            return c.x > 225 && c.y > 185 && c.y < 235 && c.z < 130 && c.x - c.z > 130;
+        };
+        const int district = test::countPixels(b, {96, 822}, {560, 882}, gold);
+        if (s.chase) {
+            EXPECT_LT(district, 60) << "the title card has gone";
+        } else {
+            EXPECT_GT(test::countPixels(b, {90, 700}, {600, 790}, light), 1000)
+                << "LEVEL " << s.level;
+            EXPECT_GT(district, 600) << "the district's name";
+        }
         game::NavMeshMovement::isReached = false;
     }
 }

@@ -1,30 +1,40 @@
 #!/usr/bin/env python3
 """Writes the cut-scene that loads a level: content/scenes/animation_scene.json ("AnimationScene").
 
-One chase per level place 1 to 5 (AnimationManager.Animations, element k - 1 for place k). In
-each, robbers come out of a door and walk to a getaway car; when the first one gets there the
-chase starts: the car and a police bike drive off, the low "CarActionCam" takes over, and four
-seconds later the level is let in. The chases differ in their street, the side of the door,
-the cameras, the time of day and how many robbers there are.
+One chase per level place 1 to 5 (AnimationManager.Animations, element k - 1 for place k), each
+in the city of that place's level (tools/scenes/city): the club district at night, downtown on a
+grey day, the docks of the country-side sea port at dusk, the smoky industrial zone and the main
+city tower in a golden evening. In each, robbers come out of a door and walk the city's
+Routes/AnimationChase/RobbersWalk to the getaway car that waits at GetawayCar; when the first
+one gets there the chase starts: the car drives off along CarChase with the police bike behind
+it on the same lane, the low "CarActionCam" takes over, and four seconds later the level is let
+in. The title card and the lines along the bottom tell that level's story.
 
-Every chase stands at the origin (only one is ever shown). Its street, cars, routes and cameras
-live under Animations/ChaseN; its robbers under Robbers/ChaseN, because the cut-scene hides the
-one robbers' group when the chase starts, and because the robbers walk on the navigation mesh,
-which is baked when the scene is prepared from what is active then: the shared Navigation/
-WalkArea, a patch of pavement round the origin that every chase's door and car stand on.
+Only the corner of each city round its chase is taken (city/crop.py): the objects within a
+stage's `crop` metres of the robbers' walk, the first `chase` metres of the car's route, the
+bike's run-up and the walk camera's view, plus the landmarks seen from afar, with the fog drawn
+in so that the cut edge is never seen. The five stages stand STAGE_SPACING apart along x (the
+getaway car of place k at x = STAGE_SPACING * (k - 1), z = 0), each in the city's own
+coordinates under its stage object.
 
-The streets are a compact set of our own, built by `street()` from a STAGE entry. To put a
-chase into a level's own city instead, give its STAGE a `street` function that returns that
-city's district objects (with the getaway route under Routes/AnimationChase), keep its door and
-car within the walk area, and point `getaway_route` at the route.
+The robbers walk on the navigation mesh, which is baked when the scene is prepared from what is
+active then, and only one chase is ever active, after that. So the ground the robbers walk on
+and the colliders of the city standing on it sit under the always active Navigation/ChaseN
+(nothing there is drawn), while everything drawn, the cars' ground and the rest of the city's
+colliders sit under Animations/ChaseN, and the robbers under Robbers/ChaseN, because the
+cut-scene hides the one robbers' group when the chase starts.
 
-Run from the repository root:  python3 tools/scenes/make_cutscene.py
+Run from the repository root:  python3 tools/scenes/make_cutscene.py [--out DIR]
+(--out DIR writes the scene into DIR instead of content/scenes).
 """
+import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from city import crop, districts  # noqa: E402
+from city import geom as g  # noqa: E402
 from make_menus import (GOLD, MUTED, ORANGE, WHITE, image, label, obj, place, ref,  # noqa: E402
                         stretch, text, write)
 
@@ -32,122 +42,115 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 SCENES = os.path.join(ROOT, "content", "scenes")
 GENERATED = "Written by tools/scenes/make_cutscene.py; edit the script, not this file."
 
-# The pavement round the origin that robbers may walk on (x and z from -HALF to HALF).
-WALK_HALF = 22
+# The stages stand this far apart: nothing of one reaches another.
+STAGE_SPACING = 1000
 # The letterbox: a 2.39 : 1 picture on the 1920 x 1080 canvas.
 BAR = 138
 BLACK = [0, 0, 0, 1]
-
-# ---- the time of day of each chase ----
-
-DAY = {
-    "noon": {"sun": [58, -35, 0], "color": [1, 0.97, 0.9, 1], "intensity": 1.1,
-             "ambient": [0.5, 0.53, 0.6, 1], "sky": [0.52, 0.70, 0.92, 1],
-             "fog": [0.66, 0.76, 0.88, 1], "fogStart": 90, "fogEnd": 420},
-    "golden": {"sun": [16, 62, 0], "color": [1, 0.74, 0.48, 1], "intensity": 1.15,
-               "ambient": [0.48, 0.40, 0.40, 1], "sky": [0.93, 0.62, 0.40, 1],
-               "fog": [0.90, 0.62, 0.45, 1], "fogStart": 60, "fogEnd": 330},
-    "night": {"sun": [42, 130, 0], "color": [0.55, 0.62, 0.95, 1], "intensity": 0.45,
-              "ambient": [0.27, 0.28, 0.44, 1], "sky": [0.03, 0.04, 0.11, 1],
-              "fog": [0.05, 0.06, 0.14, 1], "fogStart": 35, "fogEnd": 190},
-    "morning": {"sun": [24, -120, 0], "color": [1, 0.86, 0.74, 1], "intensity": 1.0,
-                "ambient": [0.52, 0.50, 0.58, 1], "sky": [0.78, 0.74, 0.86, 1],
-                "fog": [0.84, 0.78, 0.84, 1], "fogStart": 50, "fogEnd": 300},
-    "dusk": {"sun": [8, 75, 0], "color": [1, 0.55, 0.42, 1], "intensity": 0.8,
-             "ambient": [0.34, 0.28, 0.42, 1], "sky": [0.36, 0.24, 0.46, 1],
-             "fog": [0.52, 0.32, 0.44, 1], "fogStart": 60, "fogEnd": 480},
-}
+# The robbers' walk clip matches a stride of this many metres a second at speed 1.
+WALK_CLIP_PACE = 2.5 / 1.45
+# Round the robbers' ways, the ground baked for them reaches this far (metres).
+WALK_MARGIN = 6
+# How far the getaway car's kerb-side doors stand from its middle, and its half length.
+CAR_SIDE = 1.45
+CAR_DOOR = 0.9
+CAR_BOOT = 3.2
 
 # ---- the five chases ----
 #
-# side: +1 puts the door and the getaway car on the left of the street (x < 0), -1 on the
-# right. buildings: the models along each side, in order from the back of the street (negative
-# z) to the front. walk_cam / action_cam: where the two cameras stand (see cameras()).
+# city: the district (city/districts.py) whose Routes/AnimationChase the chase follows.
+# robbers, speed, gap: how many come out, how fast they hurry (m/s) and how far apart they walk
+# in file (the last one at the door, so the first reaches the car in four to six seconds).
+# door: the door they come out of, where the city has none of its own at the walk's start: a
+# "facade" (a doorway on the wall behind the start), a "hut" (a small building of `size` whose
+# front is the door) or a "pavilion" (a glass lobby), facing `yaw` (else along the walk), its
+# front `back` metres behind the start, or at `at` (the city's x, z), from where the robbers
+# walk to the start first.
+# crop, chase, seen, keep: what of the city is taken (see above: the car's route is cut at
+# `chase` metres, the chase camera rides along its first `seen`); fog: the fog's start and end.
+# drive: changes to how the getaway car's AI driver drives.
+# via: where the getaway car drives first, in place of the route's first way-point.
+# bike: the police bike starts `back` metres behind the car's first way-point on the road, on
+# the lane of the route's first leg, or at the lane points `run` gives; `drive` changes how
+# its AI driver drives.
+# walk_cam: where the camera of the walk stands (the city's coordinates), its drift (m/s) and
+# field of view; action_cam: where the chase camera rides (in the car's frame: x right, z
+# ahead), where it looks (the same frame) and its field of view.
 
 STAGES = [
-    {"district": "Downtown", "time": "noon", "robbers": 3, "side": 1,
-     "door_building": "building_shops", "door_z": -5,
-     "left": ["building_office", "building_apartment", "building_office", "building_shops",
-              "building_office", "building_apartment", "building_office", "building_shops",
-              "building_office", "building_office"],
-     "right": ["building_apartment", "building_office", "building_shops", "building_office",
-               "building_apartment", "building_office", "building_shops", "building_office",
-               "building_office"],
-     "props": ["lamps", "parked", "trees"], "bike_back": 30,
-     "walk_cam": {"at": [4.5, 4.2, 10], "drift": [0, -0.15, -0.4], "fov": 50},
-     "action_cam": {"offset": [2.4, 0.5, 12.5], "look": [0, 0.9, -3], "fov": 50},
-     "lines": ["DISPATCH: All units, armed robbery at First City Bank, Downtown.",
-               "DISPATCH: Three suspects on foot, making for a black muscle car."],
-     "chase": "RIDER: I see them. They are not getting away!"},
-    {"district": "The Docks", "time": "golden", "robbers": 2, "side": -1,
-     "door_building": "building_warehouse", "door_z": -4,
-     "left": ["containers", "crane", "containers", "containers", "crane", "containers",
-              "containers", "crane"],
-     "right": ["building_warehouse", "building_warehouse", "building_warehouse",
-               "building_warehouse", "building_warehouse", "building_warehouse",
-               "building_warehouse"],
-     "props": ["lamps", "crates", "barriers"], "bike_back": 24,
-     "walk_cam": {"at": [-1.0, 1.0, -10], "drift": [0.25, 0, 0], "fov": 56},
-     "action_cam": {"offset": [8.5, 0.8, 1.5], "look": [0, 0.9, 3.0], "fov": 48},
-     "lines": ["DISPATCH: Stolen cargo at the Pier 7 warehouses.",
-               "DISPATCH: Two armed men leaving by the loading door."],
-     "chase": "RIDER: Going after them along the quay!"},
-    {"district": "Club Row", "time": "night", "robbers": 4, "side": 1,
-     "door_building": "building_club", "door_z": -6,
-     "left": ["building_shops", "building_apartment", "building_shops", "building_club",
-              "building_apartment", "building_shops", "building_apartment", "building_shops",
-              "building_apartment"],
-     "right": ["building_apartment", "building_shops", "building_club", "building_apartment",
-               "building_shops", "building_apartment", "building_shops", "building_apartment"],
-     "props": ["lamps", "parked", "signs"], "bike_back": 40,
-     "walk_cam": {"at": [3.0, 3.0, 12], "drift": [0, -0.12, -0.3], "fov": 50},
-     "action_cam": {"offset": [-1.4, 0.42, -6.5], "look": [0, 0.9, 3], "fov": 60},
-     "lines": ["DISPATCH: Shots fired outside the club on Neon Street.",
-               "DISPATCH: Four gunmen coming out of the front door."],
-     "chase": "RIDER: Lights on. Let's ride!"},
-    {"district": "Old Town", "time": "morning", "robbers": 3, "side": -1,
-     "door_building": "building_shops", "door_z": -3,
-     "left": ["building_apartment", "building_shops", "building_apartment", "building_shops",
-              "building_apartment", "building_shops", "building_apartment", "building_shops"],
-     "right": ["building_apartment", "building_apartment", "building_shops",
-               "building_apartment", "building_shops", "building_apartment", "building_shops",
-               "building_apartment"],
-     "props": ["lamps", "palms", "parked", "cones"], "bike_back": 30,
-     "walk_cam": {"at": [-6.0, 1.2, 9], "drift": [0, 0, -0.3], "fov": 54},
-     "action_cam": {"offset": [2.2, 0.5, 8.5], "look": [0, 0.9, -4], "fov": 54},
-     "lines": ["DISPATCH: Jewellery store hit in Old Town, early this morning.",
-               "DISPATCH: The thieves are making for their car. Cut them off!"],
-     "chase": "RIDER: On their tail!"},
-    {"district": "Tower Square", "time": "dusk", "robbers": 5, "side": 1,
-     "door_building": "building_office", "door_z": -5,
-     "left": ["building_office", "building_office", "building_shops", "building_office",
-              "building_office", "building_apartment", "building_office", "building_office"],
-     "right": ["building_office", "building_apartment", "building_office", "building_shops",
-               "building_office", "building_office", "building_apartment", "building_office"],
-     "props": ["lamps", "trees", "tower", "barriers"], "bike_back": 32,
-     "walk_cam": {"at": [-8.6, 1.7, -15], "drift": [0, 0.05, 0.35], "fov": 56},
-     "action_cam": {"offset": [1.5, 0.4, 7.0], "look": [0, 1.0, -3], "fov": 62},
-     "lines": ["DISPATCH: This is it. The gang's boss is at Tower Square.",
-               "DISPATCH: Five armed men. Every unit in the city is behind you, rider."],
-     "chase": "RIDER: End of the road, boss!"},
+    {"city": 1, "district": "Club District", "robbers": 4, "speed": 3.4, "gap": 4.0,
+     "door": None,  # the club's own, under its canopy
+     "crop": {"near": 25, "props": 15}, "chase": 150, "seen": 90, "keep": [],
+     "fog": (40, 160),
+     "bike": {"back": 48},
+     "walk_cam": {"at": [24, 2.8, 5], "drift": [0, -0.05, 0.25], "fov": 54},
+     "action_cam": {"offset": [3.2, 1.9, 12.0], "look": [0, 0.6, -7], "fov": 52},
+     "lines": ["DISPATCH: Mr. RB is at the city club. Catch him if you can.",
+               "DISPATCH: He is coming out of the front door with his men."],
+     "chase_line": "RIDER: Not tonight, RB!"},
+    {"city": 2, "district": "Downtown", "robbers": 3, "speed": 3.2, "gap": 2.0,
+     # The office block's own entrance, a dozen metres down the pavement from the car.
+     "door": {"kind": "facade", "at": (-11.26, -142.0), "yaw": 90,
+              "trim": [0.78, 0.8, 0.84, 1],
+              "light": [1, 0.95, 0.8, 1]},
+     "crop": {"near": 25, "props": 15}, "chase": 150, "seen": 90,
+     "keep": ["City/Landmarks/%s" % n for n in ("PoliceHQ", "HQWing1", "HQWing2", "HQSteps",
+                                                  "HQSign", "HQSignBand", "FlagPole1", "Flag1",
+                                                  "FlagPole2", "Flag2", "FlagPole3", "Flag3")],
+     "fog": (60, 260),
+     "bike": {"back": 50},
+     "walk_cam": {"at": [1.5, 2.6, -114], "drift": [0, 0, -0.2], "fov": 50},
+     "action_cam": {"offset": [2.2, 0.5, 11.5], "look": [0, 0.9, -3], "fov": 50},
+     "lines": ["DISPATCH: Mr. RB is running for his car, south of Justice Square.",
+               "DISPATCH: Bring him in to headquarters, rider."],
+     "chase_line": "RIDER: Finally, RB. You are busted!"},
+    {"city": 3, "district": "Sea Port Docks", "robbers": 2, "speed": 3.4, "gap": 2.0,
+     # The dock office out on the apron, clear of the lamps and the container stacks.
+     "door": {"kind": "hut", "at": (27.0, 95.5), "yaw": 270, "size": [6.0, 2.9, 2.6],
+              "color": [0.36, 0.44, 0.52, 1], "trim": [0.9, 0.9, 0.86, 1],
+              "light": [1, 0.8, 0.5, 1]},
+     "crop": {"near": 25, "props": 15}, "chase": 150, "seen": 90,
+     "keep": ["City/Landmarks/Crane2", "City/Landmarks/Crane3", "City/Water/Sea",
+              "City/Water/QuayFace", "City/Water/Ship"],
+     "fog": (50, 190),
+     "bike": {"back": 55},
+     "walk_cam": {"at": [6, 1.6, 80], "drift": [0.2, 0, 0], "fov": 54},
+     "action_cam": {"offset": [-4.5, 1.5, 11.0], "look": [0, 0.7, -7], "fov": 52},
+     "lines": ["DISPATCH: RB's brother deals drugs at the country-side sea port.",
+               "DISPATCH: He is leaving the dock office for a car on the quay."],
+     "chase_line": "RIDER: Going after him along the quay!"},
+    {"city": 4, "district": "Industrial Zone", "robbers": 3, "speed": 3.2, "gap": 3.0,
+     "door": {"kind": "facade", "at": (105.26, 16.06), "yaw": 260, "trim": [0.5, 0.48, 0.42, 1],
+              "light": [1, 0.85, 0.55, 1]},
+     "crop": {"near": 25, "props": 15}, "chase": 140, "seen": 90,
+     "keep": ["City/Landmarks/Chimney1", "City/Landmarks/Chimney4"],
+     "fog": (20, 150),
+     "bike": {"back": 45},
+     "walk_cam": {"at": [88, 2.0, 46], "drift": [0.15, 0, -0.1], "fov": 54},
+     "action_cam": {"offset": [2.2, 0.5, 9.5], "look": [0, 0.9, -4], "fov": 54},
+     "lines": ["DISPATCH: Explosives are being smuggled out of the old tank yard.",
+               "DISPATCH: The smugglers are making for their car. Cut them off!"],
+     "chase_line": "RIDER: Through the smoke after them!"},
+    {"city": 5, "district": "City Tower", "robbers": 5, "speed": 3.4, "gap": 2.6,
+     "door": {"kind": "pavilion", "back": 0.5, "size": [5.0, 3.2, 3.6],
+              "color": [0.5, 0.64, 0.72, 1], "trim": [0.95, 0.78, 0.4, 1],
+              "light": [1, 0.9, 0.65, 1]},
+     "crop": {"near": 25, "props": 15}, "chase": 140, "seen": 90,
+     "keep": ["City/Landmarks/Tower", "City/Landmarks/TowerLawn"],
+     "fog": (70, 230),
+     "bike": {"run": lambda plan: [plan.street_point("TowerRing", 10, t, 3.0)
+                                   for t in (0.7, 0.95)],
+              "drive": {"targetSpeed": 21, "cornerSpeed": 6}},
+     # Off the ring into the avenue's outer lane, then over beside the median: the route's own
+     # corner, taken from a standing start, swings the car wide onto the median's nose.
+     "via": [(-11.5, 63.8), (-8.5, 58.5), (-7.0, 50.0)],
+     "drive": {"cornerSpeed": 7, "lookAhead": 6},
+     "walk_cam": {"at": [-36, 1.8, 64], "drift": [0, 0.04, 0.3], "fov": 56},
+     "action_cam": {"offset": [1.5, 0.5, 9.0], "look": [0, 1.0, -3], "fov": 58},
+     "lines": ["DISPATCH: Dr. Jay is in the main city building.",
+               "DISPATCH: He is behind the explosives smuggling. Do not let him get away!"],
+     "chase_line": "RIDER: End of the road, Dr. Jay!"},
 ]
-
-# Widths along the street of what stands beside it (metres), and how far back from the
-# pavement's edge its pivot stands (its depth / 2: the models' fronts face +Z).
-FOOTPRINT = {
-    "building_office": (12.6, 7.2), "building_apartment": (12.3, 5.8),
-    "building_shops": (18.4, 5.8), "building_club": (14.4, 6.1),
-    "building_warehouse": (24.6, 8.2), "containers": (14, 6), "crane": (20, 9),
-}
-
-ROAD_HALF = 6      # the road is x -6..6
-WALK_EDGE = 10.5   # the pavement ends and the buildings begin at |x| = 10.5
-STREET_BACK = -90  # the street runs from z = -90 ...
-STREET_FRONT = 230  # ... to z = 230
-CAR_X = 4.4        # the getaway car parks this far from the middle of the road
-ASPHALT = [0.17, 0.17, 0.19, 1]
-PAVEMENT = [0.50, 0.49, 0.47, 1]
-KERB = [0.62, 0.61, 0.58, 1]
 
 
 def mesh(kind, color=None, **extra):
@@ -173,16 +176,6 @@ def thing(name, components=None, children=None, pos=(0, 0, 0), yaw=0, scale=None
     return o
 
 
-def glow(name, pos, color, size):
-    """A soft light that never moves: one lasting additive particle."""
-    return thing(name, [{"type": "ParticleEmitter", "rateOverTime": 0, "bursts": [[0, 1]],
-                         "loop": False, "duration": 1, "startLifetime": [100000, 100000],
-                         "startSpeed": [0, 0], "startSize": [size, size], "startColor": color,
-                         "colorOverLifetime": [[0, 1, 1, 1, 1], [1, 1, 1, 1, 1]],
-                         "shape": "Point", "maxParticles": 1, "blending": "Additive",
-                         "texture": "fx/glow"}], pos=pos)
-
-
 def tyre_smoke(name, pos):
     return thing(name, [{"type": "ParticleEmitter", "playOnAwake": False, "loop": False,
                          "duration": 1.2, "rateOverTime": 40, "startLifetime": [1.2, 1.8],
@@ -198,129 +191,374 @@ def tyre_smoke(name, pos):
                          "randomSeed": 7}], pos=pos)
 
 
-# ---- the street ----
+class StageError(Exception):
+    pass
 
-def side_row(names, side_x, facing, seed):
-    """Buildings (or dock pieces) shoulder to shoulder along one side of the street."""
-    out = []
-    z = STREET_BACK + 6
-    i = 0
-    while z < STREET_FRONT - 10:
-        kind = names[i % len(names)]
-        width, depth = FOOTPRINT[kind]
-        centre = z + width / 2
-        x = side_x + facing * -depth  # facing: +1 the front looks toward +x
-        yaw = 90 if facing > 0 else -90
-        name = "%s%d" % (kind.replace("building_", "").title(), i + 1)
-        if kind == "containers":
-            colours = ["container_red", "container_blue", "container"]
-            stack = []
-            for row in range(3):
-                for tier in range(1 + (row + i + seed) % 2):
-                    stack.append(thing("Box%d_%d" % (row, tier),
-                                       [model(colours[(row + tier + i) % 3])],
-                                       pos=(row * 2.7 - 2.7, tier * 2.6, 0)))
-            out.append(thing(name, [], stack, pos=(x, 0, centre)))
-        elif kind == "crane":
-            out.append(thing(name, [model("dock_crane")], pos=(x - facing * 10, 0, centre),
-                             yaw=yaw))
+
+# ---- ways along the ground ----
+
+def flat(p):
+    """(x, z) of a way-point given as (x, y, z) or (x, z)."""
+    return (float(p[0]), float(p[-1]))
+
+
+def run_length(pts):
+    return sum(g.dist(a, b) for a, b in zip(pts, pts[1:]))
+
+
+def at_distance(pts, s):
+    """The point `s` metres along the polyline and the index of the next corner after it."""
+    run = 0.0
+    for i, (a, b) in enumerate(zip(pts, pts[1:])):
+        d = g.dist(a, b)
+        if run + d >= s and d > 0:
+            return g.lerp(a, b, (s - run) / d), i + 1
+        run += d
+    return pts[-1], len(pts)
+
+
+def first_metres(pts, length):
+    """The polyline up to `length` metres along it."""
+    p, i = at_distance(pts, length)
+    out = pts[:i] + [p]
+    return out if g.dist(out[-1], out[-2]) > 0.5 else out[:-1]
+
+
+def r3(v):
+    return round(v, 3)
+
+
+# ---- one stage: a corner of a level's city ----
+
+class Stage:
+    """Everything of chase `n` worked out from its city: places in the city's coordinates."""
+
+    def __init__(self, spec, n):
+        self.spec = spec
+        self.n = n
+        self.city = districts.build(spec["city"])
+        plan = self.city.plan
+        if spec["robbers"] < 1 or spec["speed"] <= 0 or spec["gap"] < 0:
+            raise StageError("chase %d: needs at least one robber, a pace above 0 and a gap of "
+                             "0 or more (got %r robbers at %r m/s, %r m apart)" %
+                             (n, spec["robbers"], spec["speed"], spec["gap"]))
+        self.walk = self.route("RobbersWalk", 2)
+        door = spec["door"]
+        if door is not None and "at" in door:
+            # A door off the walk's start: the robbers first walk out to it.
+            (x, z), yaw = self.door_place()
+            out = g.add((x, z), g.mul((math.sin(math.radians(yaw)), math.cos(math.radians(yaw))),
+                                      0.6))
+            self.walk.insert(0, out)
+        (cx, _, cz), self.car_yaw = self.city.place("Routes/AnimationChase/GetawayCar")
+        self.car = (cx, cz)
+        chase = self.route("CarChase", 3)
+        # The car's own spot is the route's first point: it drives from there to the next.
+        self.getaway = first_metres(chase, spec["chase"])[1:]
+        if "via" in spec:
+            # The first corner taken on a line of the stage's own.
+            self.getaway = [tuple(p) for p in spec["via"]] + self.getaway[1:]
+            for p in spec["via"]:
+                if not plan.on_road(p, 0.01):
+                    raise StageError("chase %d: the getaway car's way-point (%.1f, %.1f) is off "
+                                     "the carriageway of city%d" % (n, p[0], p[1], spec["city"]))
+        # What of the car's way the four seconds of the chase show.
+        self.seen = first_metres(chase, spec["seen"])
+        self.offset = (STAGE_SPACING * (n - 1) - cx, 0, -cz)
+        self.bike = self.bike_run(plan, [self.car] + self.getaway, spec["bike"])
+        for p in self.bike:
+            if not plan.on_road(p, 0.01):
+                raise StageError("chase %d: the police bike's way-point (%.1f, %.1f) is off the "
+                                 "carriageway of city%d" % (n, p[0], p[1], spec["city"]))
+        self.ways = self.robbers_ways()
+
+    def route(self, name, least):
+        """The way-points of the city's Routes/AnimationChase/`name` on the ground, at least
+        `least` of them."""
+        path = "Routes/AnimationChase/" + name
+        pts = [flat(p) for p in self.city.points(path)]
+        if len(pts) < least:
+            raise StageError("chase %d: city%d's %s has %d way-point%s; it needs %d or more" %
+                             (self.n, self.spec["city"], path, len(pts),
+                              "" if len(pts) == 1 else "s", least))
+        return pts
+
+    @staticmethod
+    def bike_run(plan, chase, bike):
+        """The bike's way-points: its run-up on the road behind the car, then the car's route."""
+        if "run" in bike:
+            start = [tuple(p) for p in bike["run"](plan)]
         else:
-            out.append(thing(name, [model(kind)], pos=(x, 0, centre), yaw=yaw))
-        z += width + 1.5
-        i += 1
-    return out
+            u = g.unit(g.sub(chase[2], chase[1]))
+            start = [g.sub(chase[1], g.mul(u, bike["back"]))]
+        return start + chase[1:]
+
+    def frame(self):
+        """The car's forward and right on the ground, and the side of it the robbers come
+        from (+1: its right)."""
+        yaw = math.radians(self.car_yaw)
+        f = (math.sin(yaw), math.cos(yaw))
+        r = (math.cos(yaw), -math.sin(yaw))
+        side = 1 if g.dot(g.sub(self.walk[-1], self.car), r) >= 0 else -1
+        return f, r, side
+
+    def seats(self, j):
+        """Robber j's last steps to the car: the kerb-side doors first, then round the boot."""
+        f, r, side = self.frame()
+        c = self.car
+        kerb = g.mul(r, side * CAR_SIDE)
+
+        def at(across, along):
+            return g.add(c, g.add(g.mul(kerb, across), g.mul(f, along)))
+
+        boot_near, boot_far = at(0.97, -CAR_BOOT - 0.2), at(-1.03, -CAR_BOOT)
+        return [[at(1, CAR_DOOR)], [at(1, -CAR_DOOR)], [boot_near, boot_far, at(-1, -0.6)],
+                [boot_near, at(0, -CAR_BOOT - 0.1)],
+                [boot_near, boot_far, at(-1, CAR_DOOR + 0.1)]][j % 5]
+
+    def robbers_ways(self):
+        """Each robber's way-points, the first one's the shortest: in file along the walk, the
+        last one at the door."""
+        spec = self.spec
+        n = spec["robbers"]
+        length = run_length(self.walk)
+        ways = []
+        for j in range(n):
+            s = min(spec["gap"] * (n - 1 - j), max(0.0, length - 1.0))
+            start, nxt = at_distance(self.walk, s)
+            rest = [p for p in self.walk[nxt:] if g.dist(p, start) > 0.5]
+            ways.append([start] + rest + self.seats(j))
+        return ways
+
+    def first_arrival(self):
+        return min(run_length(w) for w in self.ways) / self.spec["speed"]
+
+    def walk_rect(self):
+        pts = [p for w in self.ways for p in w]
+        xs, zs = [p[0] for p in pts], [p[1] for p in pts]
+        return (min(xs) - WALK_MARGIN, min(zs) - WALK_MARGIN,
+                max(xs) + WALK_MARGIN, max(zs) + WALK_MARGIN)
+
+    def door_place(self):
+        """Where the door's front stands and the way it faces (yaw, degrees): at `at`, else
+        `back` metres behind the walk's start."""
+        d = self.spec["door"]
+        if "yaw" in d:
+            yaw = d["yaw"]
+        else:
+            yaw = g.yaw_of(g.sub(self.walk[1], self.walk[0]))
+        if "at" in d:
+            return tuple(d["at"]), yaw
+        u = (math.sin(math.radians(yaw)), math.cos(math.radians(yaw)))
+        return g.sub(self.walk[0], g.mul(u, d["back"])), yaw
+
+    def eyes(self):
+        """Where the cameras look from, as Sight takes them: the walk camera turning from the
+        door to the car, and the chase camera riding past the car along the part of its way
+        the chase shows, each over the width of its picture (2.39 : 1)."""
+        def half_width(fov):
+            return math.degrees(math.atan(math.tan(math.radians(fov / 2)) * 2.39))
+
+        w = self.spec["walk_cam"]
+        eye = (w["at"][0], w["at"][2])
+        yaws = [g.yaw_of(g.sub(p, eye)) for p in (self.walk[0], self.car)]
+        lo, hi = min(yaws), max(yaws)
+        if hi - lo > 180:
+            lo, hi = hi, lo + 360
+        half = half_width(w["fov"])
+        out = [(eye[0], w["at"][1], eye[1], lo - half, hi + half)]
+        a = self.spec["action_cam"]
+        ox, oy, oz = a["offset"]
+        half = half_width(a["fov"])
+        way = self.seen
+        for k in range(3):
+            car, i = at_distance(way, run_length(way) * k / 3)
+            f = g.unit(g.sub(way[min(i, len(way) - 1)], way[max(i - 1, 0)]))
+            r = g.right(f)
+            rider = g.add(car, g.add(g.mul(r, ox), g.mul(f, oz)))
+            yaw = g.yaw_of(g.sub(car, rider))
+            out.append((rider[0], 1 + oy, rider[1], yaw - half, yaw + half))
+        return out
+
+    def areas(self):
+        """What of the city the stage keeps: the surroundings of every way (the street
+        furniture nearer), and what the cameras see."""
+        c = self.spec["crop"]
+        ways = crop.Near(self.ways + [self.seen, self.bike[:2]])
+        city = [r for r in self.city.roots if r["name"] == "City"]
+        sight = crop.Sight(city, self.eyes(), self.spec["fog"][1])
+        return [(ways, lambda path: c["props"] if path.startswith("City/Props/") else c["near"]),
+                sight]
 
 
-def props(kinds, side, door_z):
-    out = []
-    if "lamps" in kinds:
-        for n, z in enumerate(range(STREET_BACK + 10, STREET_FRONT, 24)):
-            for s in (-1, 1):
-                x = s * (ROAD_HALF + 1.2)
-                out.append(thing("Lamp%d%s" % (n, "L" if s < 0 else "R"), [model("street_lamp")],
-                                 pos=(x, 0, z + (12 if s > 0 else 0)), yaw=90 if s < 0 else -90))
-    if "parked" in kinds:
-        spots = [(-1, 18, "taxi"), (1, -14, "hatchback"), (1, 30, "van"), (-1, 44, "hatchback"),
-                 (1, 64, "taxi"), (-1, -26, "van")]
-        for n, (s, z, kind) in enumerate(spots):
-            s = s * side
-            out.append(thing("Parked%d" % (n + 1), [model(kind)],
-                             pos=(s * -CAR_X, 0, z), yaw=0 if n % 2 else 180))
-    if "trees" in kinds:
-        for n, z in enumerate(range(STREET_BACK + 22, STREET_FRONT, 30)):
-            s = -1 if n % 2 else 1
-            out.append(thing("Tree%d" % (n + 1), [model("tree")],
-                             pos=(s * (WALK_EDGE - 1.6), 0, z)))
-    if "palms" in kinds:
-        for n, z in enumerate(range(STREET_BACK + 16, STREET_FRONT, 22)):
-            s = -1 if n % 2 else 1
-            if abs(z - door_z) < 8:
-                continue
-            out.append(thing("Palm%d" % (n + 1), [model("palm")],
-                             pos=(s * (WALK_EDGE - 1.4), 0, z), yaw=n * 47 % 360))
-    if "crates" in kinds:
-        for n, (x, z) in enumerate([(8.2, 14), (8.6, 15.3), (-8.4, 26), (8.0, -18), (-8.1, 40)]):
-            out.append(thing("Crate%d" % (n + 1), [model("crate")], pos=(x, 0, z), yaw=n * 23))
-    if "barriers" in kinds:
-        for n, z in enumerate([120, 160]):
-            out.append(thing("Roadblock%d" % (n + 1), [model("roadblock")],
-                             pos=(side * 3.5, 0, z)))
-    if "cones" in kinds:
-        for n, z in enumerate(range(70, 100, 5)):
-            out.append(thing("Cone%d" % (n + 1), [model("traffic_cone")],
-                             pos=(-side * 2.8, 0, z)))
-    if "signs" in kinds:
-        out.append(thing("NitroSign", [model("spin_sign_body")],
-                         [thing("Spinner", [model("spin_sign_spinner")], pos=(0, 4.35, 0))],
-                         pos=(-side * (ROAD_HALF + 2.2), 0, 22), yaw=-side * 90))
-    if "tower" in kinds:
-        out.append(thing("LandmarkTower", [model("landmark_tower")], pos=(-45, 0, 250)))
-    return out
+# ---- the door the robbers come out of ----
+
+def part(name, pos, size, color, yaw=0, collider=False, shadows=True):
+    comps = [mesh("box", color, castShadows=shadows)]
+    if collider:
+        comps.append({"type": "BoxCollider", "size": [1, 1, 1], "layer": "World"})
+    return thing(name, comps, pos=pos, yaw=yaw, scale=[r3(v) for v in size])
 
 
-def street(stage, index):
-    side = stage["side"]
-    length = STREET_FRONT - STREET_BACK
-    mid = (STREET_FRONT + STREET_BACK) / 2
-    objs = [
-        # What the cars roll on (the robbers walk on Navigation/WalkArea, baked at load).
-        thing("Ground", [{"type": "BoxCollider", "size": [120, 1, length + 40]}],
-              pos=(0, -0.5, mid)),
-        thing("Land", [mesh("plane", [0.30, 0.31, 0.30, 1], receiveShadows=True)],
-              pos=(0, -0.02, mid), scale=(14, 1, (length + 40) / 10)),
-        thing("Road", [mesh("box", ASPHALT)], pos=(0, 0.005, mid),
-              scale=(2 * ROAD_HALF, 0.01, length)),
+def door(stage):
+    """The door set in the stage's city: a doorway with a lit canopy, on a wall of the city
+    (facade) or on the front of a small building of its own (hut, pavilion)."""
+    d = stage.spec["door"]
+    if d is None:
+        return None
+    (x, z), yaw = stage.door_place()
+    kind = d["kind"]
+    pieces = []
+    if kind in ("hut", "pavilion"):
+        w, h, depth = d["size"]
+        body_color = d["color"]
+        pieces.append(part("Body", (0, h / 2, -depth / 2), (w, h, depth), body_color,
+                           collider=True))
+        pieces.append(part("Roof", (0, h + 0.08, -depth / 2), (w + 0.3, 0.16, depth + 0.3),
+                           d["trim"]))
+        if kind == "pavilion":
+            # Glass all round, gold at the edges: the tower's lobby on the plaza.
+            for i, sx in enumerate((-1, 1)):
+                pieces.append(part("Post%d" % (i + 1), (sx * (w / 2 - 0.08), h / 2, 0.02),
+                                   (0.16, h, 0.16), d["trim"]))
+            pieces.append(part("Glass", (0, h / 2 + 0.1, 0.01), (w - 0.3, h - 0.6, 0.04),
+                               [0.55, 0.72, 0.82, 1], shadows=False))
+        else:
+            pieces.append(part("Sign", (0, h - 0.45, 0.03), (w * 0.45, 0.45, 0.05), d["trim"],
+                               shadows=False))
+    pieces += [
+        part("Frame", (0, 1.45, 0.02), (1.9, 2.9, 0.08), d["trim"], shadows=False),
+        part("Leaf", (0, 1.3, 0.07), (1.5, 2.6, 0.06), [0.04, 0.04, 0.05, 1], shadows=False),
+        part("Canopy", (0, 3.05, 0.55), (2.6, 0.12, 1.1), d["trim"]),
+        part("Light", (0, 2.97, 0.55), (1.6, 0.04, 0.5), d["light"], shadows=False),
     ]
-    for s, n in ((-1, "West"), (1, "East")):
-        objs.append(thing("Pavement" + n, [mesh("box", PAVEMENT)],
-                          pos=(s * (ROAD_HALF + WALK_EDGE) / 2, 0.06, mid),
-                          scale=(WALK_EDGE - ROAD_HALF, 0.12, length)))
-        objs.append(thing("Kerb" + n, [mesh("box", KERB)], pos=(s * ROAD_HALF, 0.07, mid),
-                          scale=(0.3, 0.14, length)))
-    for z in range(STREET_BACK, STREET_FRONT, 9):
-        objs.append(thing("Dash%d" % (z - STREET_BACK), [mesh("box", [0.92, 0.88, 0.72, 1])],
-                          pos=(0, 0.012, z), scale=(0.18, 0.01, 3.2)))
-    # A zebra crossing just behind the getaway car.
-    for n in range(6):
-        objs.append(thing("Crossing%d" % (n + 1), [mesh("box", [0.9, 0.9, 0.88, 1])],
-                          pos=(-5 + 2 * n, 0.012, stage["door_z"] - 9), scale=(1.0, 0.01, 3)))
-    left = side_row(stage["left"], -WALK_EDGE, 1, index)
-    right = side_row(stage["right"], WALK_EDGE, -1, index + 3)
-    # The door the robbers come out of: a building of its own, its front on the pavement.
-    width, depth = FOOTPRINT[stage["door_building"]]
-    door_side = -WALK_EDGE if side > 0 else WALK_EDGE
-    facing = 1 if side > 0 else -1
-    door = thing("DoorBuilding", [model(stage["door_building"])],
-                 pos=(door_side - facing * depth, 0, stage["door_z"]),
-                 yaw=90 if facing > 0 else -90)
-    # Keep the rows clear of the door building.
-    row = left if side > 0 else right
-    row[:] = [b for b in row if abs(b["position"][2] - stage["door_z"]) > width / 2 + 9]
-    return [
-        thing("Street", [], objs),
-        thing("Buildings", [], left + right + [door]),
-        thing("Props", [], props(stage["props"], side, stage["door_z"])),
-    ]
+    return thing("Door", [], pieces, pos=(x, 0, z), yaw=r3(yaw))
+
+
+# ---- the robbers ----
+
+def robbers(stage, path):
+    """The robbers of the stage in file out of the door, each with a way to a door of the
+    car."""
+    spec = stage.spec
+    kinds = ["gunman", "gunman_thug"]
+    walkers, paths = [], []
+    for j, way in enumerate(stage.ways):
+        name = "Robber%d" % (j + 1)
+        pts = [thing("P%d" % i, [], pos=(p[0], 0, p[1])) for i, p in enumerate(way[1:])]
+        paths.append(thing(name, [], pts))
+        kind = kinds[j % 2]
+        walkers.append(thing(name, [
+            model(kind),
+            {"type": "ClipAnimation", "source": "model:%s.glb" % kind,
+             "clips": {"walk": {"speed": r3(spec["speed"] / WALK_CLIP_PACE)}},
+             "playAutomatically": "walk"},
+            {"type": "NavMeshAgent", "speed": spec["speed"], "acceleration": 14,
+             "angularSpeed": 720, "radius": 0.3, "avoidance": True},
+            {"type": "NavMeshMovement", "MovingPoints": ref(path + "/Paths/" + name),
+             "targetSwitchDistance": 0.7},
+        ], pos=(way[0][0], 0, way[0][1]), yaw=r3(g.yaw_of(g.sub(way[1], way[0])))))
+    return thing("Chase%d" % stage.n, [], [thing("Paths", [], paths)] + walkers,
+                 pos=stage.offset, active=False)
+
+
+# ---- the cameras ----
+
+def cameras(stage, chase, sky, far):
+    w, a = stage.spec["walk_cam"], stage.spec["action_cam"]
+    lead = "Robbers/Chase%d/Robber1" % stage.n
+    cam = {"type": "Camera", "nearClip": 0.2, "farClip": far, "clearColor": sky}
+    walk = thing("WalkCam", [
+        dict(cam, fieldOfView=w["fov"]),
+        {"type": "CutsceneCamera", "lookAt": ref(lead), "lookOffset": [0, 1.2, 0],
+         "smoothing": 1.6, "drift": w["drift"],
+         "yieldTo": ref(chase + "/Cameras/CarActionCam")},
+    ], pos=w["at"])
+    action = thing("CarActionCam", [
+        dict(cam, fieldOfView=a["fov"], depth=1, enabled=False),
+        {"type": "CutsceneCamera", "follow": ref(chase + "/Cars/Getaway"),
+         "offset": a["offset"], "lookAt": ref(chase + "/Cars/Getaway"),
+         "lookOffset": a["look"], "smoothing": 5},
+    ], pos=(stage.car[0], 1, stage.car[1]))
+    return thing("Cameras", [], [walk, action])
+
+
+# ---- the stage ----
+
+def sun_of(stage):
+    """The city's light and air, with the fog drawn in to hide where the city was cut."""
+    sun = next(r for r in stage.city.roots if r["name"] == "Sun")
+    comps = []
+    for c in sun["components"]:
+        c = dict(c)
+        if c["type"] == "RenderSettings":
+            c["fogStart"], c["fogEnd"] = stage.spec["fog"]
+        comps.append(c)
+    return thing("Sun", comps, pitch=sun["rotation"][0], yaw=sun["rotation"][1])
+
+
+def city_part(stage):
+    """The drawn corner of the city and, apart from it, the colliders the robbers' walk meets
+    (for Navigation/ChaseN)."""
+    spec = stage.spec
+    city = [r for r in stage.city.roots if r["name"] == "City"]
+    kept = crop.crop(city, stage.areas(), keep=spec["keep"])
+    set_piece = door(stage)
+    if set_piece is not None:
+        kept[0]["children"].append(set_piece)
+    grounds = [c["name"] for c in city[0]["children"] if c["name"] == "Ground"]
+    walked = crop.take_colliders(kept, stage.walk_rect(),
+                                 skip=["City/%s" % n for n in grounds])
+    return kept[0], walked
+
+
+def walk_ground(stage):
+    x0, z0, x1, z1 = stage.walk_rect()
+    return thing("WalkGround", [{"type": "BoxCollider", "size": [r3(x1 - x0), 1, r3(z1 - z0)],
+                                 "layer": "Ground"}],
+                 pos=(r3((x0 + x1) / 2), -0.5, r3((z0 + z1) / 2)))
+
+
+def chase(stage, city):
+    n = stage.n
+    spec = stage.spec
+    path = "Animations/Chase%d" % n
+    sun = sun_of(stage)
+    settings = next(c for c in sun["components"] if c["type"] == "RenderSettings")
+    sky = list(settings["fogColor"])
+    far = settings["fogEnd"] + 30
+    routes = thing("Routes", [], [
+        thing("Getaway", [], [thing("WP%d" % i, [], pos=(p[0], 0, p[1]))
+                              for i, p in enumerate(stage.getaway)]),
+        thing("Police", [], [thing("WP%d" % i, [], pos=(p[0], 0, p[1]))
+                             for i, p in enumerate(stage.bike[1:])]),
+    ])
+    bike_yaw = g.yaw_of(g.sub(stage.bike[1], stage.bike[0]))
+    cars = thing("Cars", [], [
+        getaway_car(path + "/Cars/Getaway", (stage.car[0], 0, stage.car[1]),
+                    r3(stage.car_yaw), path + "/Routes/Getaway", spec.get("drive")),
+        police_bike(path + "/Cars/PoliceBike", (stage.bike[0][0], 0, stage.bike[0][1]),
+                    r3(bike_yaw), path + "/Routes/Police", spec["bike"].get("drive")),
+    ])
+    sounds = thing("Sounds", [{"type": "AudioSource", "clip": "tireSkid", "volume": 0.9}])
+    stage_comp = {
+        "type": "ChaseStage", "robbers": ref("Robbers/Chase%d" % n),
+        "titleCard": ref("Canvas/TitleCard"),
+        "levelTitle": [ref("Canvas/TitleCard/Level"), ref("Canvas/TitleCard/LevelShadow")],
+        "districtTitle": [ref("Canvas/TitleCard/District"),
+                          ref("Canvas/TitleCard/DistrictShadow")],
+        "district": spec["district"], "titleSeconds": 3.2,
+        "subtitle": ref("Canvas/Letterbox/Bottom/Subtitle"),
+        "lines": spec["lines"], "lineSeconds": 2.6, "chaseLine": spec["chase_line"],
+        "chaseSounds": [{"ref": path + "/Cars/Getaway"},
+                        {"ref": path + "/Cars/PoliceBike"},
+                        {"ref": path + "/Sounds"}],
+        "chaseEffects": [{"ref": path + "/Cars/Getaway/SmokeL"},
+                         {"ref": path + "/Cars/Getaway/SmokeR"}],
+    }
+    return thing("Chase%d" % n, [stage_comp], [sun, city, routes, cars,
+                                               cameras(stage, path, sky, far), sounds],
+                 pos=stage.offset, active=False)
 
 
 # ---- the cars ----
@@ -331,16 +569,18 @@ def wheel_nodes(prefix, model_name, front, rear, half_track, axle):
                             ("WheelRL", -half_track, rear), ("WheelRR", half_track, rear))]
 
 
-def getaway_car(path, pos, yaw, route):
+def getaway_car(path, pos, yaw, route, drive=None):
     wheels = {"wheel" + w: ref(path + "/Wheel" + w) for w in ("FL", "FR", "RL", "RR")}
-    car = {"type": "CarController", "topSpeed": 26, "acceleration": 8.5}
+    # A getaway driver who takes the corners hard: the chases start on city corners (the tower
+    # ring onto the avenue, the club square onto the boulevard) a few car lengths from the car.
+    car = {"type": "CarController", "topSpeed": 26, "acceleration": 8.5, "turnGrip": 14}
     car.update(wheels)
     return thing("Getaway", [
         {"type": "Rigidbody", "mass": 1500},
         {"type": "BoxCollider", "size": [1.9, 1.1, 4.7], "center": [0, 0.95, 0]},
         car,
-        {"type": "CarAIController", "path": ref(route), "loop": False, "targetSpeed": 24,
-         "cornerSpeed": 12, "lookAhead": 9, "enabled": False},
+        dict({"type": "CarAIController", "path": ref(route), "loop": False, "targetSpeed": 24,
+              "cornerSpeed": 12, "lookAhead": 9, "enabled": False}, **(drive or {})),
         {"type": "AudioSource", "clip": "carEngine", "loop": True, "volume": 0.8},
     ], [
         thing("Body", [model("gangster_car_body")]),
@@ -350,16 +590,19 @@ def getaway_car(path, pos, yaw, route):
     ] + wheel_nodes(path, "gangster_car_wheel", 1.42, -1.42, 0.79, 0.36), pos=pos, yaw=yaw)
 
 
-def police_bike(path, pos, route):
+def police_bike(path, pos, yaw, route, drive=None):
     """The rider on the police bike, driven by the AI car driver on a narrow chassis that cannot
     tip (its roll and pitch are held)."""
     return thing("PoliceBike", [
         {"type": "Rigidbody", "mass": 260, "freezeRotationX": True, "freezeRotationZ": True},
         {"type": "BoxCollider", "size": [0.6, 0.9, 2.0], "center": [0, 0.75, 0]},
         {"type": "CarController", "wheelbase": 1.42, "track": 0.56, "axleHeight": 0.31,
-         "wheelRadius": 0.31, "topSpeed": 32, "acceleration": 11, "turnGrip": 12},
-        {"type": "CarAIController", "path": ref(route), "loop": False, "targetSpeed": 30,
-         "cornerSpeed": 14, "lookAhead": 10, "enabled": False},
+         "wheelRadius": 0.31, "topSpeed": 32, "acceleration": 11, "turnGrip": 16},
+        # The getaway car is right ahead all the way: braking for it as for an obstacle would
+        # hold the bike back at a safe distance instead of closing in.
+        dict({"type": "CarAIController", "path": ref(route), "loop": False, "targetSpeed": 30,
+              "cornerSpeed": 14, "lookAhead": 10, "avoidObstacles": False, "enabled": False},
+             **(drive or {})),
         {"type": "AudioSource", "clip": "bikeEngine", "loop": True, "volume": 0.9},
     ], [
         thing("Model", [model("motorbike_body")], [
@@ -381,124 +624,7 @@ def police_bike(path, pos, route):
                              "startColor": [1, 0.95, 0.8, 0.8], "shape": "Point",
                              "simulationSpace": "Local", "blending": "Additive",
                              "maxParticles": 1, "texture": "fx/glow"}], pos=(0, 0.86, 0.8)),
-    ], pos=pos)
-
-
-# ---- the robbers ----
-
-def robbers(stage, n, path):
-    """The robbers of chase n in file out of the door, each with a way to a door of the car.
-    Stage coordinates: the door building's front is at x = -WALK_EDGE * side."""
-    side = stage["side"]
-    door_z = stage["door_z"]
-    car_z = door_z + 5
-    # Where each one gets in: the kerb side doors first, then round the back to the far side.
-    seats = [(-(CAR_X + 1.45), car_z + 0.9), (-(CAR_X + 1.45), car_z - 0.9),
-             (-(CAR_X - 1.45), car_z - 0.6), (-CAR_X, car_z - 3.1), (-(CAR_X - 1.45), car_z + 1)]
-    kinds = ["gunman", "gunman_thug"]
-    walkers, paths = [], []
-    for j in range(stage["robbers"]):
-        start = (-(WALK_EDGE + 0.6 + 1.1 * j), door_z + 0.4 * (j % 2))
-        out = (-(WALK_EDGE - 1.2), door_z + 0.8 + 0.3 * j)
-        seat = seats[j % len(seats)]
-        points = [out, seat]
-        if j >= 2:  # round the boot to the road side
-            points = [out, (-(CAR_X + 1.4), car_z - 3.4), (-CAR_X + 1.5, car_z - 3.2), seat]
-        name = "Robber%d" % (j + 1)
-        pts = [thing("P%d" % i, [], pos=(side * x, 0, z)) for i, (x, z) in enumerate(points)]
-        paths.append(thing(name, [], pts))
-        kind = kinds[j % 2]
-        walkers.append(thing(name, [
-            model(kind),
-            {"type": "ClipAnimation", "source": "model:%s.glb" % kind,
-             "clips": {"walk": {"speed": 1.45}}, "playAutomatically": "walk"},
-            {"type": "NavMeshAgent", "speed": 2.5, "acceleration": 14, "angularSpeed": 720,
-             "radius": 0.3, "avoidance": True},
-            {"type": "NavMeshMovement", "MovingPoints": ref(path + "/Paths/" + name),
-             "targetSwitchDistance": 0.7},
-        ], pos=(side * start[0], 0, start[1]), yaw=90 * side))
-    return thing("Chase%d" % n, [], [thing("Paths", [], paths)] + walkers, active=False)
-
-
-# ---- the cameras ----
-
-def cameras(stage, n, chase):
-    day = DAY[stage["time"]]
-    side = stage["side"]
-    w, a = stage["walk_cam"], stage["action_cam"]
-    lead = "Robbers/Chase%d/Robber1" % n
-    cam = {"type": "Camera", "nearClip": 0.2, "farClip": 600, "clearColor": day["sky"]}
-    walk = thing("WalkCam", [
-        dict(cam, fieldOfView=w["fov"]),
-        {"type": "CutsceneCamera", "lookAt": ref(lead), "lookOffset": [0, 1.2, 0],
-         "smoothing": 1.6, "drift": [side * w["drift"][0], w["drift"][1], w["drift"][2]],
-         "yieldTo": ref(chase + "/Cameras/CarActionCam")},
-    ], pos=(side * w["at"][0], w["at"][1], w["at"][2]))
-    offset = list(a["offset"])
-    action = thing("CarActionCam", [
-        dict(cam, fieldOfView=a["fov"], depth=1, enabled=False),
-        {"type": "CutsceneCamera", "follow": ref(chase + "/Cars/Getaway"),
-         "offset": [side * offset[0], offset[1], offset[2]],
-         "lookAt": ref(chase + "/Cars/Getaway"), "lookOffset": a["look"], "smoothing": 5},
-    ], pos=(0, 1, 0))
-    return thing("Cameras", [], [walk, action])
-
-
-def chase(stage, n):
-    path = "Animations/Chase%d" % n
-    side = stage["side"]
-    day = DAY[stage["time"]]
-    car_z = stage["door_z"] + 5
-    routes = thing("Routes", [], [
-        thing("Getaway", [], [
-            thing("WP%d" % i, [], pos=(side * x, 0, z)) for i, (x, z) in
-            enumerate([(-2.6, car_z + 14), (-1.8, car_z + 45), (-1.6, car_z + 110),
-                       (-1.6, 215)])]),
-        thing("Police", [], [
-            thing("WP%d" % i, [], pos=(side * x, 0, z)) for i, (x, z) in
-            enumerate([(2.0, car_z - 10), (-0.6, car_z + 24), (-1.4, car_z + 70),
-                       (-1.6, 215)])]),
-    ])
-    cars = thing("Cars", [], [
-        getaway_car(path + "/Cars/Getaway", (side * -CAR_X, 0, car_z), 0,
-                    path + "/Routes/Getaway"),
-        police_bike(path + "/Cars/PoliceBike", (side * 2.0, 0, car_z - stage["bike_back"]),
-                    path + "/Routes/Police"),
-    ])
-    sun = thing("Sun", [
-        {"type": "Light", "color": day["color"], "intensity": day["intensity"],
-         "shadows": True, "shadowDistance": 70},
-        {"type": "RenderSettings", "ambientColor": day["ambient"], "fog": True,
-         "fogColor": day["fog"], "fogStart": day["fogStart"], "fogEnd": day["fogEnd"]},
-    ], pitch=day["sun"][0], yaw=day["sun"][1])
-    sounds = thing("Sounds", [{"type": "AudioSource", "clip": "tireSkid", "volume": 0.9}])
-    extras = []
-    if stage["time"] in ("night", "dusk"):
-        # Lamps lit: a glow under each lamp head.
-        for n_, z in enumerate(range(STREET_BACK + 10, STREET_FRONT, 24)):
-            for s in (-1, 1):
-                x = s * (ROAD_HALF + 1.2) - s * 1.5
-                extras.append(glow("Glow%d%s" % (n_, "L" if s < 0 else "R"),
-                                   (x, 5.75, z + (12 if s > 0 else 0)), [1, 0.78, 0.45, 0.7],
-                                   3.2))
-    stage_comp = {
-        "type": "ChaseStage", "robbers": ref("Robbers/Chase%d" % n),
-        "titleCard": ref("Canvas/TitleCard"),
-        "levelTitle": [ref("Canvas/TitleCard/Level"), ref("Canvas/TitleCard/LevelShadow")],
-        "districtTitle": [ref("Canvas/TitleCard/District"),
-                          ref("Canvas/TitleCard/DistrictShadow")],
-        "district": stage["district"], "titleSeconds": 3.2,
-        "subtitle": ref("Canvas/Letterbox/Bottom/Subtitle"),
-        "lines": stage["lines"], "lineSeconds": 2.6, "chaseLine": stage["chase"],
-        "chaseSounds": [{"ref": path + "/Cars/Getaway"},
-                        {"ref": path + "/Cars/PoliceBike"},
-                        {"ref": path + "/Sounds"}],
-        "chaseEffects": [{"ref": path + "/Cars/Getaway/SmokeL"},
-                         {"ref": path + "/Cars/Getaway/SmokeR"}],
-    }
-    return thing("Chase%d" % n, [stage_comp], [
-        sun, thing("Lights", [], extras) if extras else None,
-    ] + street(stage, n) + [routes, cars, cameras(stage, n, path), sounds], active=False)
+    ], pos=pos, yaw=yaw)
 
 
 # ---- the interface ----
@@ -559,25 +685,28 @@ def loading_screen():
 
 
 def scene():
-    animations = [chase(s, i + 1) for i, s in enumerate(STAGES)]
-    robber_sets = [robbers(s, i + 1, "Robbers/Chase%d" % (i + 1)) for i, s in enumerate(STAGES)]
+    stages = [Stage(s, i + 1) for i, s in enumerate(STAGES)]
+    animations, robber_sets, walk_areas = [], [], []
+    for stage in stages:
+        city, walked = city_part(stage)
+        animations.append(chase(stage, city))
+        robber_sets.append(robbers(stage, "Robbers/Chase%d" % stage.n))
+        walk_areas.append(thing("Chase%d" % stage.n, [], [walk_ground(stage)] + walked,
+                                pos=stage.offset))
     manager = {
         "type": "AnimationManager", "LoadingScreen": ref("Canvas/Loading"),
         "Animations": [ref("Animations/Chase%d" % (i + 1)) for i in range(len(STAGES))],
         "progressBars": [ref("Canvas/Loading/Bar/Fill"), ref("Canvas/Letterbox/Bottom/Progress")],
         "progressText": ref("Canvas/Loading/Status"),
     }
-    return {
+    doc = {
         "comment": "The chase cut-scene that loads the level: one chase per level place under "
-                   "Animations, their robbers under Robbers. " + GENERATED,
+                   "Animations, each in a corner of that level's city, their robbers under "
+                   "Robbers and the ground they walk on under Navigation. " + GENERATED,
         "objects": [
             obj("SceneManager", [manager, {"type": "AnimationScene", "Robbers": ref("Robbers")}]),
             obj("Navigation", [{"type": "NavMeshSettings", "cellSize": 0.25, "agentRadius": 0.3,
-                                "tileSize": 0}], [
-                thing("WalkArea", [{"type": "BoxCollider",
-                                    "size": [2 * WALK_HALF, 1, 2 * WALK_HALF]}],
-                      pos=(0, -0.5, 0)),
-            ]),
+                                "tileSize": 128}], walk_areas),
             obj("Animations", [], animations),
             obj("Robbers", [], robber_sets),
             obj("Canvas", [{"type": "Canvas"}], [
@@ -587,11 +716,32 @@ def scene():
             ]),
         ],
     }
+    return doc, stages
 
 
-def main():
-    write(os.path.join(SCENES, "animation_scene.json"), scene())
+def main(argv):
+    out = SCENES
+    if "--out" in argv:
+        i = argv.index("--out")
+        if i + 1 >= len(argv):
+            print("make_cutscene: --out needs a folder", file=sys.stderr)
+            return 2
+        out = argv[i + 1]
+    try:
+        doc, stages = scene()
+    except (StageError, districts.PlanError) as e:
+        print("make_cutscene: %s" % e, file=sys.stderr)
+        return 1
+    except KeyError as e:  # a route or an object the city does not have
+        print("make_cutscene: %s" % e.args[0], file=sys.stderr)
+        return 1
+    write(os.path.join(out, "animation_scene.json"), doc)
+    for stage, o in zip(stages, doc["objects"][2]["children"]):
+        print("chase%d %s: %d objects, the first robber %.1f s from the car at full pace" %
+              (stage.n, stage.spec["district"], crop.count([o]), stage.first_arrival()))
+    print("in all: %d objects" % crop.count(doc["objects"]))
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))

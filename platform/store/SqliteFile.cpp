@@ -72,20 +72,6 @@ std::string localTimestamp() {
 // How much of SQLite's own words a reason quotes.
 constexpr std::size_t kMaxReasonBytes = 300;
 
-std::string oneLine(std::string text) {
-    const std::string header = "*** in database main ***";
-    for (std::size_t at = text.find(header); at != std::string::npos; at = text.find(header)) {
-        text.erase(at, header.size());
-    }
-    std::size_t first = text.find_first_not_of('\n');
-    text.erase(0, first == std::string::npos ? text.size() : first);
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
-        text.replace(at, 1, "; ");
-    }
-    // The check names tables and indexes of the file, whatever bytes they hold.
-    return Log::printable(text, kMaxReasonBytes);
-}
-
 // The path part of an SQLite file: URI, with every byte that could end or bend it escaped.
 std::string uriPath(const fs::path& path) {
     static const char* hex = "0123456789ABCDEF";
@@ -141,6 +127,20 @@ SqliteFile::Status SqliteFile::classify(int code) {
         default:
             return Status::Unavailable;
     }
+}
+
+std::string SqliteFile::verdictLine(std::string text) {
+    const std::string header = "*** in database main ***";
+    for (std::size_t at = text.find(header); at != std::string::npos; at = text.find(header)) {
+        text.erase(at, header.size());
+    }
+    std::size_t first = text.find_first_not_of('\n');
+    text.erase(0, first == std::string::npos ? text.size() : first);
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+        text.replace(at, 1, "; ");
+    }
+    // The check names tables and indexes of the file, whatever bytes they hold.
+    return Log::printable(text, kMaxReasonBytes);
 }
 
 std::string SqliteFile::describe(sqlite3* db, int code) {
@@ -276,7 +276,7 @@ SqliteFile::Status SqliteFile::open(const fs::path& file, int busyTimeoutMs, con
             return failWith(check);
         }
         if (verdict != "ok") {
-            return fail(Status::Damaged, "integrity check: " + oneLine(verdict));
+            return fail(Status::Damaged, "integrity check: " + verdictLine(verdict));
         }
     }
     std::vector<std::string> tables;

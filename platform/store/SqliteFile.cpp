@@ -69,6 +69,23 @@ std::string localTimestamp() {
 }
 
 // SQLite's integrity report puts a header and each problem on lines of their own.
+// The larger of the read and write format versions in a database file's header (bytes 18 and
+// 19); 0 when there is no such header (a new or empty file, or not a database at all).
+int writeVersion(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return 0;
+    }
+    unsigned char header[20] = {};
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, "SQLite format 3", 16) != 0) {
+        return 0;
+    }
+    return std::max(header[18], header[19]);
+}
+
 // How much of SQLite's own words a reason quotes.
 constexpr std::size_t kMaxReasonBytes = 300;
 
@@ -255,6 +272,13 @@ SqliteFile::Status SqliteFile::open(const fs::path& file, int busyTimeoutMs, con
 
     if (sqlite3_db_readonly(db_, "main") == 1) {
         return fail(Status::Unavailable, "the file is read-only");
+    }
+    // SQLite opens a file whose header asks for a newer way of writing (bytes 18 and 19 above
+    // 2) without a word, and refuses every write to it later: a store that silently never
+    // saves. No SQLite writes such a header, so it is damage.
+    if (const int version = writeVersion(file); version > 2) {
+        return fail(Status::Damaged, "its header asks for file format " + std::to_string(version) +
+                                         ", which SQLite can read but never write");
     }
     {
         // Reads every page, so a file that is not a database or has damaged pages shows here.

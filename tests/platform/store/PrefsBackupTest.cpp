@@ -100,6 +100,14 @@ const Damage kDamages[] = {
     {"empty file", [](const fs::path& f) { writeFile(f, ""); }, false},
     // SQLite says "unsupported file format", a plain error, for a schema format it does not
     // know: the file's fault, not the disk's, so it is restored like any other damage.
+    // SQLite opens such a file but refuses every write to it: a store that would never save.
+    {"a header asking for a way of writing no SQLite has",
+     [](const fs::path& f) {
+         std::string bytes = readFile(f);
+         bytes[18] = 3;  // the write version; the read version stays
+         writeFile(f, bytes);
+     },
+     true},
     {"a schema format no SQLite reads",
      [](const fs::path& f) {
          std::string bytes = readFile(f);

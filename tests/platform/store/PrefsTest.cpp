@@ -322,6 +322,13 @@ TEST(PrefsTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
              bytes.replace(44, 4, std::string("\0\0\0\x09", 4));
              writeFile(f, bytes);
          }},
+        {"a header asking for a way of writing no SQLite has",
+         [](const fs::path& f) {
+             makeStore(f, 10);
+             std::string bytes = readFile(f);
+             bytes[18] = 3;  // the write version; the read version stays
+             writeFile(f, bytes);
+         }},
         {"someone else's database",
          [](const fs::path& f) { rawExec(f, "CREATE TABLE scores(name TEXT, points INT);"); }},
     };

@@ -24,11 +24,16 @@ namespace {
 // the coded data between scans skipped up to the next marker, as the decoder finds them. Bytes
 // past the end count as zeros, as the decoder reads them.
 bool huffmanTablesFit(const std::uint8_t* d, std::size_t n, std::string& error) {
-    if (n < 2 || d[0] != 0xFF || d[1] != 0xD8) {
+    // The decoder takes any run of 0xFF fill bytes before a marker, the first one too.
+    std::size_t i = 0;
+    while (i < n && d[i] == 0xFF) {
+        ++i;
+    }
+    if (i == 0 || i >= n || d[i] != 0xD8) {
         return true;  // not a JPEG
     }
-    auto at = [&](std::size_t i) -> unsigned { return i < n ? d[i] : 0; };
-    std::size_t i = 2;
+    ++i;
+    auto at = [&](std::size_t k) -> unsigned { return k < n ? d[k] : 0; };
     while (i + 1 < n) {
         if (d[i] != 0xFF) {
             ++i;  // not a marker: the decoder looks on for one

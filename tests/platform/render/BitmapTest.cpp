@@ -76,15 +76,20 @@ TEST(Bitmap, AnUnknownChunkIsNamedEscaped) {
 
 // The JPEG decoder would write past a Huffman table whose counts add up to more than 256 codes.
 TEST(Bitmap, AJpegTableOfTooManyCodesIsRefusedBeforeDecoding) {
-    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x10};
-    jpeg.insert(jpeg.end(), 16, 0xFF);
-    jpeg.resize(jpeg.size() + 600, 0x20);
-    Bitmap b;
-    std::string error;
-    EXPECT_FALSE(Bitmap::decode(jpeg.data(), jpeg.size(), b, error));
-    EXPECT_EQ(error,
-              "a Huffman table of 4080 codes, more than the 256 a table holds (a damaged "
-              "picture)");
+    // As the picture starts, and after fill bytes, which the decoder skips before any marker.
+    for (std::size_t fill : {1u, 3u}) {
+        SCOPED_TRACE(fill);
+        std::vector<std::uint8_t> jpeg(fill, 0xFF);
+        jpeg.insert(jpeg.end(), {0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x10});
+        jpeg.insert(jpeg.end(), 16, 0xFF);
+        jpeg.resize(jpeg.size() + 600, 0x20);
+        Bitmap b;
+        std::string error;
+        EXPECT_FALSE(Bitmap::decode(jpeg.data(), jpeg.size(), b, error));
+        EXPECT_EQ(error,
+                  "a Huffman table of 4080 codes, more than the 256 a table holds (a "
+                  "damaged picture)");
+    }
 }
 
 // Every picture of the game passes the checks and decodes.

@@ -160,6 +160,30 @@ std::string SqliteFile::verdictLine(std::string text) {
     return Log::printable(text, kMaxReasonBytes);
 }
 
+SqliteFile::Status SqliteFile::classifyRead(int code) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_NOMEM:
+        case SQLITE_AUTH:
+        case SQLITE_NOLFS:
+        case SQLITE_PROTOCOL:
+        case SQLITE_INTERRUPT:
+        case SQLITE_ABORT:
+        case SQLITE_MISUSE:
+            return classify(code);
+        default:
+            // What the file holds: "unsupported file format" from a header byte, "string or
+            // blob too big" from a record's length, a schema naming what SQLite does not know.
+            return Status::Damaged;
+    }
+}
+
 std::string SqliteFile::describe(sqlite3* db, int code) {
     // SQLite's messages about a damaged file quote what the file holds ("malformed database
     // schema (NAME)"): escaped and cut short, so that each stays one readable line.
@@ -267,7 +291,7 @@ SqliteFile::Status SqliteFile::open(const fs::path& file, int busyTimeoutMs, con
         return status;
     };
     auto failWith = [&](const SqliteStatement& query) {
-        return fail(classify(query.code()), query.error());
+        return fail(classifyRead(query.code()), query.error());
     };
 
     if (sqlite3_db_readonly(db_, "main") == 1) {
@@ -291,12 +315,6 @@ SqliteFile::Status SqliteFile::open(const fs::path& file, int busyTimeoutMs, con
             verdict += verdict.empty() ? check.text(0) : "; " + check.text(0);
         }
         if (check.code() != SQLITE_DONE) {
-            // The check reads the file's own schema first: a plain error there ("unsupported
-            // file format" from a header byte, a schema naming what SQLite does not know) comes
-            // from the file, not from the disk or the folder.
-            if ((check.code() & 0xff) == SQLITE_ERROR) {
-                return fail(Status::Damaged, check.error());
-            }
             return failWith(check);
         }
         if (verdict != "ok") {

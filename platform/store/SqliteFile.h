@@ -68,6 +68,9 @@ public:
 
     /// Reads an SQLite result code as an open's outcome.
     static Status classify(int sqliteCode);
+    /// The same for a failure while reading what a file holds (its checks, its schema, its
+    /// rows): anything but the disk, the folder, a lock or memory is the file's own damage.
+    static Status classifyRead(int sqliteCode);
     /// A message for an SQLite failure, with the operating system's reason when there is one.
     /// `db` may be null.
     static std::string describe(sqlite3* db, int code);

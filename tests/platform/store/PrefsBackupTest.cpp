@@ -108,6 +108,12 @@ const Damage kDamages[] = {
          writeFile(f, bytes);
      },
      true},
+    {"a record longer than SQLite takes",
+     [](const fs::path& f) {
+         fs::copy_file(fs::path(MP_TEST_SCENES) / "store" / "record_too_big.db", f,
+                       fs::copy_options::overwrite_existing);
+     },
+     true},
     {"a schema format no SQLite reads",
      [](const fs::path& f) {
          std::string bytes = readFile(f);

@@ -329,6 +329,11 @@ TEST(PrefsTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
              bytes[18] = 3;  // the write version; the read version stays
              writeFile(f, bytes);
          }},
+        // A damaged record claims a length past SQLite's limit ("string or blob too big").
+        {"a record longer than SQLite takes",
+         [](const fs::path& f) {
+             fs::copy_file(fs::path(MP_TEST_SCENES) / "store" / "record_too_big.db", f);
+         }},
         {"someone else's database",
          [](const fs::path& f) { rawExec(f, "CREATE TABLE scores(name TEXT, points INT);"); }},
     };

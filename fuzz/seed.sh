@@ -143,6 +143,14 @@ if command -v jq >/dev/null 2>&1; then
     done
 fi
 
+# The damaged stores of the test fixtures, as the store and as its only backup.
+for f in "$root"/tests/scenes/store/*.db; do
+    [ -f "$f" ] || continue
+    for mode in 0 1; do
+        { printf "\\00$mode"; cat "$f"; } > "$out/store/$(basename "$f")-$mode"
+    done
+done
+
 # Files only a run of the game writes.
 if [ ! -x "$game" ]; then
     echo "fuzz: no game at $game; the navcache, replay, eventlog and sink corpora hold only" \

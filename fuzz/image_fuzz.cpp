@@ -2,12 +2,9 @@
 // one short line, a picture whose header claims more pixels than its bytes can hold is refused
 // before anything is allocated, and what is accepted is a whole picture of a size a texture
 // may have.
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include <stb_image.h>
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/render/Bitmap.h"
@@ -19,9 +16,9 @@ constexpr long long kMaxFuzzPixels = 512 * 512;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A picture of a million pixels takes most of a second to decode under the sanitizers, which
     // would read as a hang; the decoder's paths are the same for a small one.
-    int w = 0, h = 0, channels = 0;
-    if (size <= static_cast<std::size_t>(INT32_MAX) &&
-        stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) != 0 &&
+    int w = 0, h = 0;
+    std::string why;
+    if (platform::Bitmap::probe(data, size, w, h, why) &&
         static_cast<long long>(w) * h > kMaxFuzzPixels) {
         return 0;
     }

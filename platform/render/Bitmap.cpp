@@ -107,7 +107,7 @@ void Bitmap::flipRows() {
     }
 }
 
-bool Bitmap::decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std::string& error) {
+bool Bitmap::probe(const std::uint8_t* data, std::size_t size, int& w, int& h, std::string& error) {
     if (size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
         error = "empty or oversized picture data";
         return false;
@@ -115,7 +115,8 @@ bool Bitmap::decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std
     if (!huffmanTablesFit(data, size, error)) {
         return false;
     }
-    int w = 0, h = 0, channels = 0;
+    w = h = 0;
+    int channels = 0;
     // The size a header claims is checked before anything is decoded: a few bytes can claim a
     // picture of gigabytes, which the decoder would allocate and fill. No format packs pixels
     // tighter than zlib's best (about a thousand bytes out for one in), so a picture larger
@@ -134,6 +135,14 @@ bool Bitmap::decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std
                     " bytes can hold (a damaged picture)";
             return false;
         }
+    }
+    return true;
+}
+
+bool Bitmap::decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std::string& error) {
+    int w = 0, h = 0, channels = 0;
+    if (!probe(data, size, w, h, error)) {
+        return false;
     }
     stbi_uc* decoded =
         stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, STBI_rgb_alpha);

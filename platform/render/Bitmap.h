@@ -37,6 +37,10 @@ public:
     /// Decodes a PNG, JPEG, TGA or BMP file. Returns false with `error` naming the file and the
     /// reason (missing, a folder or a device, too big, damaged, not a picture).
     static bool load(const std::filesystem::path& file, Bitmap& out, std::string& error);
+    /// What decode checks before decoding anything: false with `error` for a picture it would
+    /// refuse unread; otherwise its size, or 0 x 0 when the header cannot tell.
+    static bool probe(const std::uint8_t* data, std::size_t size, int& width, int& height,
+                      std::string& error);
     /// Decodes a picture held in memory (an image embedded in a model file).
     static bool decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std::string& error);
     /// Writes a PNG. Returns false with `error` naming the file and the reason; nothing but the

@@ -153,6 +153,13 @@ bool Bitmap::decode(const std::uint8_t* data, std::size_t size, Bitmap& out, std
         error = "not a readable picture (" + Log::printable(reason ? reason : "unknown", 100) + ")";
         return false;
     }
+    // The decoder hands back a picture of no pixels for some headers (a PNM of height 0).
+    if (w <= 0 || h <= 0) {
+        stbi_image_free(decoded);
+        error = "a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                " pixels, which has nothing to show";
+        return false;
+    }
     out = Bitmap(w, h);
     std::memcpy(out.pixels_.data(), decoded, out.pixels_.size());
     stbi_image_free(decoded);

@@ -74,6 +74,16 @@ TEST(Bitmap, AnUnknownChunkIsNamedEscaped) {
     EXPECT_EQ(error, "not a readable picture (\\x86\\xCF\\x19\\x9A PNG chunk not known)");
 }
 
+TEST(Bitmap, APictureOfNoPixelsIsRefused) {
+    const std::string pnm = "P6 4 0 255\n";
+    Bitmap b;
+    std::string error;
+    EXPECT_FALSE(
+        Bitmap::decode(reinterpret_cast<const std::uint8_t*>(pnm.data()), pnm.size(), b, error));
+    EXPECT_EQ(error, "a picture of 4 x 0 pixels, which has nothing to show");
+    EXPECT_TRUE(b.empty());
+}
+
 // The JPEG decoder would write past a Huffman table whose counts add up to more than 256 codes.
 TEST(Bitmap, AJpegTableOfTooManyCodesIsRefusedBeforeDecoding) {
     // As the picture starts, and after fill bytes, which the decoder skips before any marker.

@@ -3,10 +3,12 @@
 #   make test   set up, build and run every test
 # and one more for the slow tests: `make test-long` also installs a headless browser, runs every
 # test with the long ones switched on, then the kill test (1,000 rounds of SIGKILL while the game
-# saves progress).
+# saves progress) and the level soak (the bot plays the twenty levels in a row in one process,
+# resident memory within 150 MB and flat from level to level).
 # Reliability checks (clang 16, installed by `scripts/setup clang` when they first run):
 #   make test-asan   the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
-#   make soak        every scene played for five rounds under that build, memory watched
+#   make soak        every scene, and the twenty levels in a row by the bot, played for five
+#                    rounds under that build, memory watched
 #   make fuzz        the libFuzzer targets (fuzz/README.md); make fuzz-run runs each a while
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -44,11 +46,12 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
 
 # Every test, with MP_LONG_TESTS set so the long ones run instead of skipping, then the full
-# kill test (make test runs a short one).
+# kill test (make test runs a short one) and one round of the twenty levels by the bot.
 test-long: build
 	@scripts/setup browser
 	MP_LONG_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	$(BUILD)/tools/killtest/mp-killtest --game $(BUILD)/moto-pursuit --rounds $(KILL_ROUNDS)
+	$(BUILD)/tools/soak/mp-soak --only levels --rounds 1 --max-resident-mb 150 --level-growth-kb 2048
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done

@@ -14,12 +14,16 @@
 #include <string>
 #include <string_view>
 
+#include "app/GameTypes.h"
 #include "app/ReplayCommand.h"
 #include "app/ReportCommand.h"
+#include "level/bot/LevelBot.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextFile.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/RenderModule.h"
 #include "platform/replay/ReplayRecorder.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/store/DataFolder.h"
@@ -27,7 +31,6 @@
 #include "platform/store/ProgressFile.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowRunner.h"
-#include "app/GameTypes.h"
 
 namespace game {
 namespace {
@@ -43,8 +46,13 @@ constexpr const char* kUsage =
     "                      (default: $XDG_DATA_HOME/moto-pursuit)\n"
     "  --frames N          stop after N frames\n"
     "  --screenshot FILE   save a PNG of the last frame (with --frames) and exit\n"
+    "  --autoplay          the level-playing bot plays the level of --scene: headless it\n"
+    "                      prints one line and exits 0 when it won, 1 when it lost; in a\n"
+    "                      window it plays on screen\n"
     "  --fullscreen        open the window full screen\n"
     "  --size WxH          window size in pixels (default 1280x720)\n"
+    "  --quality Q         draw with quality auto, low, medium, high or ultra in this run\n"
+    "                      (the settings screen's choice is kept as it is)\n"
     "  --content DIR       read scenes and assets from DIR (default: the game's content folder)\n"
     "  --export-progress FILE  write the saved progress (coins, levels, purchases, settings)\n"
     "                      to FILE as JSON and exit\n"
@@ -66,10 +74,15 @@ constexpr const char* kUsage =
     "the replay differs, 2 a bad flag, file or script line, or nothing to show the game on (no\n"
     "display without --headless).\n";
 
+// The bot's headless run: at most ten minutes of frames, and ten seconds to find a level.
+constexpr long kAutoplayFrames = 60L * 600;
+constexpr long kAutoplayGiveUpFrames = 60L * 10;
+
 struct Flags {
     bool help = false;
     bool headless = false;
     bool fullscreen = false;
+    bool autoplay = false;
     std::string scene;
     std::string script;
     std::string dataDir;
@@ -81,6 +94,7 @@ struct Flags {
     std::string record;
     std::string replay;
     long frames = -1;
+    std::optional<int> quality;
     int width = 1280;
     int height = 720;
 };
@@ -110,6 +124,8 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
             f.headless = true;
         } else if (a == "--fullscreen") {
             f.fullscreen = true;
+        } else if (a == "--autoplay") {
+            f.autoplay = true;
         } else if (a == "--scene" || a == "--script" || a == "--data-dir" || a == "--screenshot" ||
                    a == "--content" || a == "--export-progress" || a == "--import-progress") {
             auto v = value(argv[i]);
@@ -143,6 +159,17 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
             if (!parseInt(*v, f.frames) || f.frames < 0) {
                 return "moto-pursuit: --frames needs a whole number of frames, got \"" + *v + "\"";
             }
+        } else if (a == "--quality") {
+            auto v = value("--quality");
+            if (!v) {
+                return missing(a);
+            }
+            f.quality = platform::QualitySettings::parseChoice(*v);
+            if (!f.quality) {
+                return "moto-pursuit: --quality needs one of " +
+                       platform::QualitySettings::choiceNames() + ", got \"" +
+                       platform::Log::printable(*v, platform::Log::kMaxQuotedBytes) + "\"";
+            }
         } else if (a == "--size") {
             auto v = value("--size");
             if (!v) {
@@ -174,6 +201,13 @@ std::optional<std::string> parseFlags(int argc, char** argv, Flags& f) {
     }
     if (!f.record.empty() && !f.report.empty()) {
         return std::string("moto-pursuit: --report only writes the report; drop --record");
+    }
+    if (f.autoplay && (!f.script.empty() || !f.replay.empty() || !f.report.empty())) {
+        // A script plays the bot with its own `autoplay` line; a replay and a report play
+        // nothing new.
+        return std::string(
+            "moto-pursuit: --autoplay plays a level itself; drop --script, --replay and "
+            "--report (a script says `autoplay SECONDS`)");
     }
     if (!f.screenshot.empty() && f.headless) {
         return std::string("moto-pursuit: --screenshot needs a window; drop --headless");
@@ -401,6 +435,7 @@ int runApp(int argc, char** argv) {
     if (!flags.script.empty()) {
         platform::ScriptRunner runner(engine, std::cout);
         platform::installScriptCommands(engine, runner);
+        installGameScriptCommands(engine, runner, std::cout);
         if (!flags.scene.empty()) {
             std::string error;
             if (!engine.scenes().loadNow(flags.scene, error)) {
@@ -417,7 +452,28 @@ int runApp(int argc, char** argv) {
         std::cerr << "moto-pursuit: " << error << "\n";
         return 2;
     }
+    std::optional<LevelBot> bot;
+    if (flags.autoplay) {
+        bot.emplace(engine);
+        if (const char* trace = std::getenv("MP_BOT_TRACE"); trace != nullptr && *trace) {
+            bot->setTrace(&std::cerr);
+        }
+    }
     if (options.headless) {
+        if (bot) {
+            // Until the level is won or lost; at most ten minutes of play unless --frames says.
+            const long limit = flags.frames >= 0 ? flags.frames : kAutoplayFrames;
+            for (long frame = 0; frame < limit && !engine.quitRequested(); ++frame) {
+                bot->beforeFrame();
+                if (bot->result() != LevelBot::Result::playing ||
+                    (!bot->sawLevel() && frame >= kAutoplayGiveUpFrames)) {
+                    break;
+                }
+                engine.step();
+            }
+            std::cout << bot->summary() << "\n";
+            return endRecording(bot->result() == LevelBot::Result::won ? 0 : 1);
+        }
         for (long frame = 0; flags.frames < 0 || frame < flags.frames; ++frame) {
             engine.step();
             if (engine.quitRequested()) {
@@ -434,6 +490,13 @@ int runApp(int argc, char** argv) {
     // Open-ended play needs someone to see it; --frames and --screenshot draw offscreen.
     window.requireDisplay = flags.frames < 0 && flags.screenshot.empty();
     window.recorder = recorder;
+    if (flags.quality) {
+        engine.addModule(std::make_unique<platform::RenderModule>(engine));
+        engine.module<platform::RenderModule>()->setQualityOverride(flags.quality);
+    }
+    if (bot) {
+        window.beforeFrame = [&bot] { bot->beforeFrame(); };
+    }
     return endRecording(platform::runWindow(engine, window));
 }
 

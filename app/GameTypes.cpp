@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "level/LevelTypes.h"
+#include "level/bot/AutoplayCommand.h"
 #include "menus/MenuTypes.h"
 #include "services/ServiceTypes.h"
 #include "world/FollowCameraModule.h"
@@ -22,6 +23,11 @@ void registerGameTypes() {
 
 void installGameModules(platform::Engine& engine) {
     installWorldModules(engine);
+}
+
+void installGameScriptCommands(platform::Engine& engine, platform::ScriptRunner& runner,
+                               std::ostream& out) {
+    installAutoplayCommand(engine, runner, out);
 }
 
 }  // namespace game

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <iosfwd>
+
 namespace platform {
 class Engine;
-}
+class ScriptRunner;
+}  // namespace platform
 
 namespace game {
 
@@ -13,5 +16,10 @@ void registerGameTypes();
 /// Adds the game's own engine modules, after platform::installPlatformModules and before a
 /// window adds its renderer.
 void installGameModules(platform::Engine& engine);
+
+/// Adds the game's own play-script commands (the level-playing bot's `autoplay`), after
+/// platform::installScriptCommands; their lines go to `out`.
+void installGameScriptCommands(platform::Engine& engine, platform::ScriptRunner& runner,
+                               std::ostream& out);
 
 }  // namespace game

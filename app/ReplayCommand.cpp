@@ -100,6 +100,7 @@ int runReplayCommand(const ReplayCommandOptions& options, std::ostream& out, std
     if (file.header.scripted) {
         runner = std::make_unique<platform::ScriptRunner>(engine, quiet);
         platform::installScriptCommands(engine, *runner);
+        installGameScriptCommands(engine, *runner, quiet);
     }
     platform::ReplayWindow* window = nullptr;
     if (!options.headless) {

@@ -100,6 +100,7 @@ void GameSetup::describe(platform::TypeInfo<GameSetup>& t) {
         .field("levelComplete", &GameSetup::levelComplete)
         .field("levelFail", &GameSetup::levelFail)
         .field("gamePlay", &GameSetup::gamePlay)
+        .field("music", &GameSetup::music)
         .field("levelNoText", &GameSetup::levelNoText)
         .field("missionStatement", &GameSetup::missionStatement)
         .field("maxTarget", &GameSetup::maxTarget)
@@ -195,7 +196,7 @@ void GameSetup::start() {
     isCrashed = false;
     levelComplete = platform::AudioClip::load("levelComplete");
     levelFail = platform::AudioClip::load("levelFailed");
-    gamePlay = platform::AudioClip::load("gamePlay");
+    gamePlay = platform::AudioClip::load(music.empty() ? std::string("gamePlay") : music);
     buttonSound = platform::AudioClip::load("button");
     audioSource = getComponent<platform::AudioSource>();
     if (audioSource) {

@@ -53,6 +53,9 @@ public:
     platform::AudioClip levelComplete;
     platform::AudioClip levelFail;
     platform::AudioClip gamePlay;
+    /// The name of the level's music clip, loaded into `gamePlay` at level start: each city
+    /// has its own tune.
+    std::string music = "gamePlay";
     platform::Ref<platform::Text> levelNoText;
     platform::Ref<platform::Text> missionStatement;
     int maxTarget = 0;

@@ -3,6 +3,7 @@
 #include "level/GamePlay.h"
 #include "level/GameSetup.h"
 #include "level/HealthManager.h"
+#include "level/LevelQuota.h"
 #include "level/PanelToggle.h"
 #include "level/PlayerHealth.h"
 
@@ -13,6 +14,7 @@ void registerLevelTypes() {
     r.enumeration<HealthManager::BehaviourAction>("BehaviourAction", {{"player", 0}, {"enemy", 1}});
     r.add<GameSetup>("GameSetup");
     r.add<GamePlay>("GamePlay");
+    r.add<LevelQuota>("LevelQuota");
     r.add<HealthManager>("HealthManager");
     r.add<PlayerHealth>("PlayerHealth");
     r.add<PanelToggle>("PanelToggle");

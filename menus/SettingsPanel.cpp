@@ -5,6 +5,9 @@
 #include "menus/GameSettings.h"
 #include "menus/MenuSupport.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/RenderModule.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -14,6 +17,7 @@ void SettingsPanel::describe(platform::TypeInfo<SettingsPanel>& t) {
     t.field("uiScaleText", &SettingsPanel::uiScaleText)
         .field("musicText", &SettingsPanel::musicText)
         .field("soundText", &SettingsPanel::soundText)
+        .field("qualityText", &SettingsPanel::qualityText)
         .field("musicBar", &SettingsPanel::musicBar)
         .field("soundBar", &SettingsPanel::soundBar)
         .field("twoHandsChoice", &SettingsPanel::twoHandsChoice)
@@ -27,10 +31,21 @@ void SettingsPanel::describe(platform::TypeInfo<SettingsPanel>& t) {
         .operation("SetControlLayout", &SettingsPanel::SetControlLayout)
         .operation("SetColorBlindPalette", &SettingsPanel::SetColorBlindPalette)
         .operation("ChangeMusicVolume", &SettingsPanel::ChangeMusicVolume)
-        .operation("ChangeSoundVolume", &SettingsPanel::ChangeSoundVolume);
+        .operation("ChangeSoundVolume", &SettingsPanel::ChangeSoundVolume)
+        .operation("ChangeQuality", &SettingsPanel::ChangeQuality);
 }
 
 void SettingsPanel::update() {
+    // The quality lives with the renderer, and what "Auto" found shows once it is measured.
+    if (platform::Engine* e = platform::Engine::tryCurrent()) {
+        const auto* renderer = e->module<platform::RenderModule>();
+        std::string quality = platform::QualitySettings::label(
+            e->prefs(), renderer != nullptr ? renderer->measuredQuality() : -1);
+        if (quality != shownQuality_) {
+            menu_support::setText(qualityText, quality);
+            shownQuality_ = std::move(quality);
+        }
+    }
     if (shown_ == GameSettings::revision()) {
         return;
     }
@@ -80,6 +95,13 @@ void SettingsPanel::ChangeMusicVolume(int percent) {
 void SettingsPanel::ChangeSoundVolume(int percent) {
     click();
     GameSettings::setSoundVolume(GameSettings::soundVolume() + percent);
+}
+
+void SettingsPanel::ChangeQuality(int step) {
+    click();
+    if (platform::Engine* e = platform::Engine::tryCurrent()) {
+        platform::QualitySettings::stepChoice(e->prefs(), step < 0 ? -1 : 1);
+    }
 }
 
 void SettingsPanel::click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -16,13 +17,16 @@ class Text;
 namespace game {
 
 /// The settings screen of the main menu: interface size, the layout of the level's on-screen
-/// controls, the colour-blind-safe palette and the two volumes. Every change is stored at once
-/// and shows at once; the screen reads its values back from the store every frame.
+/// controls, the colour-blind-safe palette, the two volumes and the graphics quality. Every change
+/// is stored at once and shows at once; the screen reads its values back from the store every
+/// frame.
 class SettingsPanel : public platform::Component {
 public:
     platform::Ref<platform::Text> uiScaleText;
     platform::Ref<platform::Text> musicText;
     platform::Ref<platform::Text> soundText;
+    /// The graphics quality's name ("Auto", "Low" ... "Ultra"; QualitySettings).
+    platform::Ref<platform::Text> qualityText;
     /// Bars filled to the volumes.
     platform::Ref<platform::Image> musicBar;
     platform::Ref<platform::Image> soundBar;
@@ -46,10 +50,13 @@ public:
     void SetColorBlindPalette(bool on);
     void ChangeMusicVolume(int percent);
     void ChangeSoundVolume(int percent);
+    /// The next graphics quality up (1) or down (-1), wrapping round.
+    void ChangeQuality(int step);
 
 private:
     void click();
     std::uint64_t shown_ = 0;
+    std::string shownQuality_;
 };
 
 }  // namespace game

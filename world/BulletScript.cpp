@@ -6,6 +6,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
+#include "world/BulletBlast.h"
 
 namespace game {
 
@@ -50,6 +51,9 @@ void BulletScript::update() {
     if (other != nullptr) {
         damage(*other);
     }
+    if (auto* blast = getComponent<BulletBlast>()) {
+        blast->burst(hit.point, other);
+    }
     engine().world().destroy(object());
 }
 
@@ -62,8 +66,12 @@ void BulletScript::onCollisionEnter(const platform::Collision& collision) {
     if (platform::SceneObject* spark = spawnEffect(at, glm::quat(1, 0, 0, 0))) {
         engine().world().destroy(*spark, kEffectLifetime);
     }
-    if (platform::SceneObject* other = collision.other.get()) {
+    platform::SceneObject* other = collision.other.get();
+    if (other != nullptr) {
         damage(*other);
+    }
+    if (auto* blast = getComponent<BulletBlast>()) {
+        blast->burst(at, other);
     }
     engine().world().destroy(object());
 }

@@ -13,7 +13,8 @@ namespace game {
 /// `palyerDamage` to an object tagged "Player" or `enemyDamage` to one tagged "Enemy" (the
 /// `ApplyDamage` message; other tags get nothing) and removes itself, so one bullet damages at
 /// most once. The hit object is the one that owns the body that was hit, so a hit on any part of
-/// the rider's vehicle reaches the vehicle.
+/// the rider's vehicle reaches the vehicle. A round with a warhead (BulletBlast) bursts where it
+/// hits, after the struck object has had its damage.
 ///
 /// A ray hit leaves two effects: one on the hit object's pivot (left to remove itself) and one at
 /// the hit point, removed after 3 s. A contact hit leaves one, at the contact point.

@@ -4,6 +4,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/packages/CarAIController.h"
+#include "platform/packages/CarController.h"
 #include "platform/physics/Rigidbody.h"
 #include "world/NavMeshMovement.h"
 
@@ -36,6 +38,16 @@ void CarDestruction::Destroy(platform::SceneObject* hittingObject) {
             agent->setEnabled(false);
         }
         getComponent<NavMeshMovement>()->setEnabled(false);
+    }
+    // A car on the package's AI driver is driven by it rather than by a route walker: a burning
+    // car that drove on would leave its fire down the street. Disabled, the driver brakes.
+    if (auto* driver = getComponent<platform::CarAIController>()) {
+        driver->setEnabled(false);
+    }
+    if (auto* car = getComponent<platform::CarController>()) {
+        car->throttle = 0;
+        car->brake = 1;
+        car->handBrake = true;
     }
     if (auto* body = getComponent<platform::Rigidbody>(); body != nullptr && hittingObject) {
         body->addForce(hittingObject->node().forward() * kPushForce, platform::ForceMode::Force);

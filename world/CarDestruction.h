@@ -7,9 +7,10 @@
 namespace game {
 
 /// An enemy car the player's robot can wreck. The first Destroy sets it burning: its route
-/// walker and agent stop, it is pushed along the rammer's heading, `Fire` is attached at once,
-/// `Explosion` 3 s later, and the car with its effects is removed 5 s after that (8 s after the
-/// hit). Later calls change nothing. A wreck made this way is not a counted target.
+/// walker and agent stop (or its AI driver, which then brakes), it is pushed along the rammer's
+/// heading, `Fire` is attached at once, `Explosion` 3 s later, and the car with its effects is
+/// removed 5 s after that (8 s after the hit). Later calls change nothing. A wreck made this way is
+/// not a counted target.
 class CarDestruction : public platform::Component {
 public:
     /// Explosion effect, attached 3 s after the hit.

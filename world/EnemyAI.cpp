@@ -4,6 +4,7 @@
 
 #include "level/HealthManager.h"
 #include "platform/anim/ClipAnimation.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -28,7 +29,8 @@ void EnemyAI::describe(platform::TypeInfo<EnemyAI>& t) {
         .field("nextAttack", &EnemyAI::nextAttack)
         .field("FireSpeed", &EnemyAI::FireSpeed)
         .field("bulletPrefab", &EnemyAI::bulletPrefab)
-        .field("bulletSpawn", &EnemyAI::bulletSpawn);
+        .field("bulletSpawn", &EnemyAI::bulletSpawn)
+        .field("bulletSound", &EnemyAI::bulletSound);
 }
 
 platform::AnimationPlayer* EnemyAI::animation() const {
@@ -39,6 +41,7 @@ platform::AnimationPlayer* EnemyAI::animation() const {
 }
 
 void EnemyAI::awake() {
+    audio_ = getComponent<platform::AudioSource>();
     platform::AnimationPlayer* anim = animation();
     if (anim != nullptr && anim->hasClip("shoot")) {
         attackRate = anim->clipLength("shoot");
@@ -108,6 +111,9 @@ void EnemyAI::Attack() {
     const double now = engine().time().time();  // the single-precision clock, widened
     if (nextAttack < now) {
         nextAttack = now + attackRate;
+        if (platform::AudioSource* audio = audio_.get(); audio != nullptr && bulletSound) {
+            audio->playOneShot(bulletSound);
+        }
         launchBullet(*this, bulletPrefab, bulletSpawn.get(), FireSpeed, launchReported_);
     }
 }

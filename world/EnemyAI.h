@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Template.h"
 
 namespace platform {
 class AnimationPlayer;
-}
+class AudioSource;
+}  // namespace platform
 
 namespace game {
 
@@ -30,6 +32,9 @@ public:
     platform::TemplateRef bulletPrefab;
     /// The muzzle: where bullets appear and which way they fly.
     platform::Ref<platform::Node> bulletSpawn;
+    /// Played once per shot on the gunman's own AudioSource, when he has one (a shot nobody
+    /// hears would be a shot the rider cannot dodge).
+    platform::AudioClip bulletSound;
 
     static void describe(platform::TypeInfo<EnemyAI>& t);
 
@@ -50,6 +55,7 @@ private:
     /// Game time of the earliest next shot.
     double nextAttack = 0;
     bool launchReported_ = false;
+    platform::Ref<platform::AudioSource> audio_;
 };
 
 }  // namespace game

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/core/Node.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
 
 namespace game {
 
@@ -28,6 +30,13 @@ void turnToward(platform::Node& node, const glm::vec3& point, float factor) {
         return;
     }
     node.setRotation(glm::slerp(node.rotation(), *look, std::clamp(factor, 0.0f, 1.0f)));
+}
+
+glm::vec3 aimPoint(const platform::SceneObject& target) {
+    if (const auto* collider = target.getComponent<platform::Collider>()) {
+        return glm::vec3(target.node().worldMatrix() * glm::vec4(collider->center, 1));
+    }
+    return target.node().position() + glm::vec3(0, 1, 0);
 }
 
 }  // namespace game

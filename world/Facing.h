@@ -7,7 +7,8 @@
 
 namespace platform {
 class Node;
-}
+class SceneObject;
+}  // namespace platform
 
 namespace game {
 
@@ -20,5 +21,9 @@ std::optional<glm::quat> lookRotation(const glm::vec3& direction,
 /// rotation toward the look rotation by `factor` (clamped to 0..1). Walkers and gunmen turn by
 /// the frame's time times a rate, so they swing round smoothly and slow as they line up.
 void turnToward(platform::Node& node, const glm::vec3& point, float factor);
+
+/// Where to aim at `target`: the middle of its first collider (a gunman's chest, a gunner's
+/// hatch), or a metre over its pivot when it has none.
+glm::vec3 aimPoint(const platform::SceneObject& target);
 
 }  // namespace game

@@ -68,6 +68,10 @@ void FollowCameraModule::restore() {
     }
 }
 
+void FollowCameraModule::afterDrawing(platform::Engine&) {
+    restore();
+}
+
 void FollowCameraModule::beginFrame(platform::Engine&) {
     restore();
 }

@@ -25,6 +25,7 @@ class FollowCameraModule final : public platform::EngineModule {
 public:
     void beginFrame(platform::Engine& engine) override;
     void render(platform::Engine& engine) override;
+    void afterDrawing(platform::Engine& engine) override;
     void sceneUnloading(platform::Engine& engine) override;
 
     void add(CameraFollow& camera);

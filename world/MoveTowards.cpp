@@ -27,7 +27,8 @@ void MoveTowards::describe(platform::TypeInfo<MoveTowards>& t) {
         .field("damping", &MoveTowards::damping)
         .field("pointCount", &MoveTowards::pointCount)
         .field("distance", &MoveTowards::distance)
-        .field("isMove", &MoveTowards::isMove);
+        .field("isMove", &MoveTowards::isMove)
+        .operation("StartMove", &MoveTowards::StartMove);
 }
 
 platform::AnimationPlayer* MoveTowards::animation() const {
@@ -86,6 +87,10 @@ void MoveTowards::update() {
     }
     const float step = moveSpeed * dt;
     node().setPosition(left <= step ? point->position() : here + to / left * step);
+}
+
+void MoveTowards::StartMove() {
+    isMove = true;
 }
 
 }  // namespace game

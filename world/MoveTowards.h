@@ -36,6 +36,10 @@ public:
     void awake() override;
     void update() override;
 
+    /// Sets `isMove`: for a walker that waits for an event (the level's Play button) rather
+    /// than walking from the scene's start.
+    void StartMove();
+
 private:
     platform::AnimationPlayer* animation() const;
 

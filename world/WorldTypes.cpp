@@ -2,14 +2,21 @@
 
 #include "platform/core/TypeRegistry.h"
 #include "world/BikeUIControls.h"
+#include "world/BulletBlast.h"
+#include "world/BulletRange.h"
 #include "world/BulletScript.h"
 #include "world/CameraFollow.h"
 #include "world/CarDestruction.h"
 #include "world/CarsWaypoint.h"
+#include "world/ChosenGun.h"
+#include "world/ChosenRider.h"
 #include "world/ControlSetLayout.h"
 #include "world/DamageHandler.h"
 #include "world/EnemyAI.h"
 #include "world/EnemyDead.h"
+#include "world/EnemyDown.h"
+#include "world/EnemyPilot.h"
+#include "world/EngineSound.h"
 #include "world/HitCheck.h"
 #include "world/JoystickEvent.h"
 #include "world/LookAt.h"
@@ -18,8 +25,11 @@
 #include "world/NavMeshMovement.h"
 #include "world/ObjectRotation.h"
 #include "world/OneHandPlacement.h"
+#include "world/PlayScreen.h"
 #include "world/PlayerController.h"
 #include "world/PlayerManager.h"
+#include "world/RobotFollow.h"
+#include "world/RobotGun.h"
 #include "world/RobotPlay.h"
 #include "world/ShootingAI.h"
 
@@ -55,6 +65,21 @@ void registerWorldTypes() {
     r.add<ObjectRotation>("ObjectRotation");
     r.add<ControlSetLayout>("ControlSetLayout");
     r.add<OneHandPlacement>("OneHandPlacement");
+    // What the level scenes put together from the above: the robot's flight beside the rider,
+    // the enemies' ends, the aircraft's pilots, the engines' sound, the chosen rider's figure
+    // and the play screen's read-outs.
+    r.add<RobotFollow>("RobotFollow");
+    r.add<EnemyDown>("EnemyDown");
+    r.add<EnemyPilot>("EnemyPilot");
+    r.add<EngineSound>("EngineSound");
+    r.add<ChosenRider>("ChosenRider");
+    r.add<PlayScreen>("PlayScreen");
+    // The robot's guns: the five of the gun selection, the chosen one armed, and what their
+    // rounds do beyond a bullet's hit (how far they carry, the rocket's blast).
+    r.add<RobotGun>("RobotGun");
+    r.add<ChosenGun>("ChosenGun");
+    r.add<BulletRange>("BulletRange");
+    r.add<BulletBlast>("BulletBlast");
 }
 
 }  // namespace game

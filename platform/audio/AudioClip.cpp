@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -20,10 +23,18 @@ namespace {
 // a wrong file, and decoding it would stall the scene load.
 constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
 
+struct CachedClip {
+    std::shared_ptr<const ClipSamples> data;
+    // When it was last asked for, in asks of the cache: the one released first is the one
+    // longest unused.
+    std::uint64_t lastAsked = 0;
+};
+
 struct ClipCache {
     std::mutex mutex;
     std::filesystem::path folder;
-    std::unordered_map<std::string, std::shared_ptr<const ClipSamples>> loaded;
+    std::unordered_map<std::string, CachedClip> loaded;
+    std::uint64_t asks = 0;
 };
 
 ClipCache& cache() {
@@ -249,7 +260,8 @@ std::shared_ptr<const ClipSamples> loadSamples(std::string_view name, LoadFailur
         std::lock_guard lock(cache().mutex);
         auto it = cache().loaded.find(key);
         if (it != cache().loaded.end()) {
-            return it->second;
+            it->second.lastAsked = ++cache().asks;
+            return it->second.data;
         }
     }
     std::string shown = shownPath(folder, fileName);
@@ -275,8 +287,9 @@ std::shared_ptr<const ClipSamples> loadSamples(std::string_view name, LoadFailur
         return nullptr;
     }
     std::lock_guard lock(cache().mutex);
-    auto [it, inserted] = cache().loaded.emplace(key, std::move(data));
-    return it->second;
+    auto [it, inserted] = cache().loaded.emplace(key, CachedClip{std::move(data), 0});
+    it->second.lastAsked = ++cache().asks;
+    return it->second.data;
 }
 
 class AudioClipCodec final : public ValueCodec {
@@ -368,6 +381,32 @@ AudioClip AudioClip::fromSamples(std::string name, std::vector<float> interleave
 void AudioClip::setFolder(std::filesystem::path folder) {
     std::lock_guard lock(cache().mutex);
     cache().folder = std::move(folder);
+}
+
+std::size_t AudioClip::releaseUnused(std::size_t keepBytes) {
+    std::lock_guard lock(cache().mutex);
+    // A clip that only the cache holds can gain a holder only through the cache, under this
+    // lock, so it cannot be picked up while it goes.
+    std::vector<std::pair<std::uint64_t, std::string>> unused;
+    for (const auto& [key, clip] : cache().loaded) {
+        if (clip.data.use_count() == 1) {
+            unused.emplace_back(clip.lastAsked, key);
+        }
+    }
+    std::sort(unused.begin(), unused.end(), std::greater<>());  // the latest asked for first
+    std::size_t kept = 0;
+    std::size_t released = 0;
+    for (const auto& entry : unused) {
+        auto it = cache().loaded.find(entry.second);
+        const std::size_t bytes = it->second.data->samples.size() * sizeof(float);
+        if (kept + bytes <= keepBytes) {
+            kept += bytes;
+        } else {
+            released += bytes;
+            cache().loaded.erase(it);
+        }
+    }
+    return released;
 }
 
 std::filesystem::path AudioClip::folder() {

@@ -26,8 +26,9 @@ struct ClipSamples {
 };
 
 /// A sound by name: a cheap handle to shared decoded samples. Clips load from
-/// `<content>/audio/<name>.wav` on first use and stay cached for the whole process; loading is
-/// safe from the scene preparation thread.
+/// `<content>/audio/<name>.wav` on first use and stay cached while anything holds them, and
+/// after that until releaseUnused() lets them go; loading is safe from the scene preparation
+/// thread.
 class AudioClip {
 public:
     AudioClip() = default;
@@ -49,6 +50,11 @@ public:
     /// engine. Already loaded clips stay cached under the folder they came from.
     static void setFolder(std::filesystem::path folder);
     static std::filesystem::path folder();
+    /// Lets go of the cached clips that nothing else holds, but for the latest asked for of them
+    /// up to `keepBytes` of samples in all (so a scene loaded again soon finds them decoded).
+    /// Returns the bytes of samples let go. A decoded music track takes some ten megabytes:
+    /// without this, each level's own music would stay for the rest of the process.
+    static std::size_t releaseUnused(std::size_t keepBytes);
 
     explicit operator bool() const { return data_ != nullptr; }
     /// Empty for an empty clip.

@@ -179,6 +179,10 @@ void AudioModule::collectEnded() {
     }
 }
 
+void AudioModule::sceneLoaded(Engine&) {
+    framesToRelease_ = kReleaseAfterFrames;
+}
+
 void AudioModule::beginFrame(Engine& engine) {
     if (device_ != 0 && !frameClocked_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
         // The device went away (unplugged headphones with nothing to fall back on). Its thread
@@ -212,12 +216,18 @@ void AudioModule::beginFrame(Engine& engine) {
         } while (frames > 0);
     }
     collectEnded();
+    if (framesToRelease_ > 0 && --framesToRelease_ == 0) {
+        AudioClip::releaseUnused(kKeptClipBytes);
+    }
 }
 
 VoiceId AudioModule::play(const AudioClip& clip, float volume, bool loop, bool oneShot,
                           std::string_view source, float pitch) {
     if (!clip) {
         return 0;
+    }
+    if (played_.size() >= kPlayedRecordLimit) {
+        played_.erase(played_.begin(), played_.begin() + long(kPlayedRecordLimit / 2));
     }
     played_.push_back(PlayedSound{clip.name(), realNow(), oneShot, loop, std::string(source)});
     VoiceId id = nextVoice_++;

@@ -72,13 +72,26 @@ public:
     /// The SDL driver in use ("pulseaudio", "dummy"); empty when silent.
     const std::string& driver() const { return driver_; }
 
-    /// Every sound asked to play since the module was made or the record was cleared, in order.
+    /// Every sound asked to play since the module was made or the record was cleared, in order;
+    /// of a long session, the latest: past kPlayedRecordLimit sounds the older half goes (the
+    /// indices of those left shift down), so hours of gunfire do not fill memory.
     const std::vector<PlayedSound>& played() const { return played_; }
+    static constexpr std::size_t kPlayedRecordLimit = 2048;
     /// Whether `clip` was asked to play at or after index `fromIndex` of played().
     bool playedSince(std::string_view clip, std::size_t fromIndex = 0) const;
     void clearRecord() { played_.clear(); }
 
     void beginFrame(Engine& engine) override;
+    /// Lets go of the clips the last scene alone used, keeping kKeptClipBytes of them decoded,
+    /// kReleaseAfterFrames frames after a scene has come in: by then the mixer has let go of
+    /// the last scene's voices (they fade out over a few milliseconds).
+    void sceneLoaded(Engine& engine) override;
+    static constexpr int kReleaseAfterFrames = 30;
+
+    /// Samples of clips no scene holds that a scene change keeps decoded: the latest used short
+    /// sounds. A music track (some ten megabytes) is not kept: a level played again decodes its
+    /// music anew while its cut-scene plays, rather than every city's music staying in memory.
+    static constexpr std::size_t kKeptClipBytes = std::size_t(4) << 20;
 
 private:
     friend class AudioSource;
@@ -110,6 +123,7 @@ private:
     std::vector<PlayedSound> played_;
     std::vector<float> scratch_;
     double frameCarry_ = 0;
+    int framesToRelease_ = 0;
 
     // Shared between the threads, under queueMutex_, each side holding it only to swap lists.
     std::mutex queueMutex_;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/Prefs.h"
+#include "platform/system/HeapPolicy.h"
 
 namespace platform {
 
@@ -18,6 +19,7 @@ Engine::Engine(EngineOptions options)
       scenes_(*this, templates_) {
     assert(current_ == nullptr && "one engine per process");
     current_ = this;
+    applyHeapPolicy();
     if (!options_.dataDir.empty()) {
         if (options_.logToFile) {
             Log::openFile(options_.dataDir / "moto-pursuit.log");
@@ -122,6 +124,9 @@ void Engine::step(double realDelta) {
     if (!options_.headless) {
         for (EngineModule* m : moduleList_) {
             m->render(*this);
+        }
+        for (EngineModule* m : moduleList_) {
+            m->afterDrawing(*this);
         }
     }
 }

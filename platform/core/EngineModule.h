@@ -23,6 +23,10 @@ public:
     virtual void endFrame(Engine&) {}
     /// Step 7, window mode only.
     virtual void render(Engine&) {}
+    /// Step 7, once every module has drawn: puts back what was moved for the picture alone
+    /// (bodies drawn between two physics steps, a camera smoothed for the eye), so that between
+    /// frames the game's state is the same with a window as without one.
+    virtual void afterDrawing(Engine&) {}
     /// Before the current scene's objects are destroyed by a scene change.
     virtual void sceneUnloading(Engine&) {}
     /// After a new scene's objects have woken.

@@ -13,6 +13,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/TextFile.h"
 #include "platform/core/World.h"
+#include "platform/system/HeapPolicy.h"
 
 namespace platform {
 
@@ -408,6 +409,7 @@ void SceneManager::activate(std::unique_ptr<PreparedScene> scene) {
     for (EngineModule* m : engine_.modules()) {
         m->sceneLoaded(engine_);
     }
+    framesToTidy_ = kTidyAfterFrames;
 }
 
 bool SceneManager::loadNow(std::string_view nameOrIndex, std::string& error) {
@@ -434,6 +436,9 @@ bool SceneManager::loadFileNow(const std::filesystem::path& file, std::string& e
 }
 
 void SceneManager::endOfFrame() {
+    if (framesToTidy_ > 0 && --framesToTidy_ == 0) {
+        releaseFreePages();
+    }
     if (engine_.options().headless) {
         // Headless frames are not tied to the clock, so a load that a worker finishes "some
         // time later" would land in a different frame on every run. Waiting for it here makes

@@ -156,6 +156,10 @@ public:
 
     /// Frame step 6: applies a requested load or a finished, allowed background load.
     void endOfFrame();
+    /// Frames after a scene has replaced another until the heap's free pages are handed back
+    /// (releaseFreePages): by then the modules have let go of what the last scene left them
+    /// (the sound of its voices, its clips), and the load itself is not held up by it.
+    static constexpr int kTidyAfterFrames = 32;
     /// Waits for every background load to stop (engine shutdown).
     void joinAll();
 
@@ -180,6 +184,7 @@ private:
     BackgroundLoadFilter loadFilter_;
     std::uint64_t loadSerial_ = 0;
     int currentIndex_ = -1;
+    int framesToTidy_ = 0;
     std::string currentName_;
     std::vector<std::any> extras_;
     std::string registryError_;

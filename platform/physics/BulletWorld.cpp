@@ -24,6 +24,16 @@ bool childShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
 // Pairs are looked for once a step, tree against tree, rather than each time a moving object
 // leaves its bounds: hundreds of bullets leave theirs every step, and one query each against
 // both trees costs about a fifth of the step.
+// Bullet's own pools hold 4096 contact manifolds and as many collision algorithms, some 4 MB
+// made and touched afresh with every scene. A level keeps well under a tenth of that in contact
+// at once, and past its pool Bullet allocates each one on its own, the same contacts either way.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 std::unique_ptr<btBroadphaseInterface> makeBroadphase() {
     auto broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->m_deferedcollide = true;
@@ -60,7 +70,7 @@ bool BulletWorld::PairFilter::needBroadphaseCollision(btBroadphaseProxy* a,
 }
 
 BulletWorld::BulletWorld()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : config_(std::make_unique<btDefaultCollisionConfiguration>(poolSizes())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(makeBroadphase()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),

@@ -1205,6 +1205,10 @@ void PhysicsModule::render(Engine&) {
     }
 }
 
+void PhysicsModule::afterDrawing(Engine&) {
+    restoreTruePoses();
+}
+
 void PhysicsModule::beginFrame(Engine&) {
     restoreTruePoses();
 }

@@ -113,6 +113,7 @@ public:
     void beginFrame(Engine& engine) override;
     void fixedStep(Engine& engine) override;
     void render(Engine& engine) override;
+    void afterDrawing(Engine& engine) override;
     void sceneLoaded(Engine& engine) override;
     void objectTeleported(Engine& engine, SceneObject& object) override;
 

@@ -1,6 +1,9 @@
 #include "platform/render/GpuResources.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <unordered_map>
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/MeshData.h"
@@ -26,6 +29,31 @@ void GpuResources::init(GLuint instanceBuffer) {
     white_ = upload(ImageView{1, 1, white, false});
 }
 
+void GpuResources::setTrilinear(bool on) {
+    if (on == trilinear_) {
+        return;
+    }
+    trilinear_ = on;
+    const GLint filter = on ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+    auto apply = [filter](const GpuTexture& t) {
+        if (t.id != 0) {
+            glBindTexture(GL_TEXTURE_2D, t.id);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        }
+    };
+    // Only the uploaded pictures have mip levels; the cameras' targets keep their own filter.
+    apply(white_);
+    for (auto& [name, entry] : textures_) {
+        apply(entry.texture);
+    }
+    for (auto& [name, mesh] : meshes_) {
+        for (const GpuTexture& t : mesh.images) {
+            apply(t);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 GpuTexture GpuResources::upload(const ImageView& image) {
     GpuTexture t;
     glGenTextures(1, &t.id);
@@ -34,7 +62,8 @@ GpuTexture GpuResources::upload(const ImageView& image) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image.pixels);
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    trilinear_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -56,58 +85,100 @@ GpuMesh* GpuResources::mesh(std::string_view name) {
         return nullptr;  // remembered as undrawable; the assets reported why
     }
     build(m, *data);
+    m.shadowProxy = std::make_unique<GpuMesh>();
     if (auto proxy = Primitives::shadowProxy(name)) {
-        m.shadowProxy = std::make_unique<GpuMesh>();
-        build(*m.shadowProxy, *proxy);
+        buildShadowShape(*m.shadowProxy, *proxy, m.skins);
+    } else {
+        buildShadowShape(*m.shadowProxy, *data, m.skins);
     }
     assets_->forget(name);
     return &m;
 }
 
-void GpuResources::build(GpuMesh& m, const MeshData& data) {
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshData::Vertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(MeshData::Vertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshData::Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshData::Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshData::Vertex, uv)));
-    if (!data.skinWeights.empty() && data.skinWeights.size() == data.vertices.size()) {
-        // A second stream, so meshes without skins keep their vertices as they are.
-        glGenBuffers(1, &m.skinVbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.skinVbo);
-        glBufferData(
-            GL_ARRAY_BUFFER,
-            static_cast<GLsizeiptr>(data.skinWeights.size() * sizeof(MeshData::SkinWeights)),
-            data.skinWeights.data(), GL_STATIC_DRAW);
-        const auto skinStride = static_cast<GLsizei>(sizeof(MeshData::SkinWeights));
-        glEnableVertexAttribArray(GpuMesh::kJointsAttribute);
-        glVertexAttribPointer(GpuMesh::kJointsAttribute, 4, GL_UNSIGNED_BYTE, GL_FALSE, skinStride,
-                              reinterpret_cast<void*>(offsetof(MeshData::SkinWeights, joints)));
-        glEnableVertexAttribArray(GpuMesh::kWeightsAttribute);
-        glVertexAttribPointer(GpuMesh::kWeightsAttribute, 4, GL_FLOAT, GL_FALSE, skinStride,
-                              reinterpret_cast<void*>(offsetof(MeshData::SkinWeights, weights)));
-        for (const MeshData::Skin& skin : data.skins) {
-            m.skins.push_back({skin.firstJoint, skin.jointCount});
+namespace {
+
+// What the GPU reads per vertex: MeshData's vertex and the colour of its part.
+struct GpuVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+    std::uint8_t color[4];
+};
+
+std::uint8_t colorByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// Parts that draw alike (the same picture, the same skin, all opaque or all see-through), in
+// the order they first come, each with the parts it gathers.
+struct PartGroup {
+    int image;
+    int skin;
+    bool translucent;
+    std::vector<const MeshData::Part*> parts;
+};
+
+std::vector<PartGroup> groupParts(const std::vector<MeshData::Part>& parts,
+                                  const std::vector<GpuMesh::Skin>& skins) {
+    std::vector<PartGroup> groups;
+    for (const MeshData::Part& p : parts) {
+        const bool skinned = p.skin >= 0 && static_cast<std::size_t>(p.skin) < skins.size() &&
+                             skins[static_cast<std::size_t>(p.skin)].jointCount > 0;
+        const int skin = skinned ? p.skin : -1;
+        const bool translucent = p.color.w < 0.999f;
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const PartGroup& x) {
+            return x.image == p.image && x.skin == skin && x.translucent == translucent;
+        });
+        if (g == groups.end()) {
+            groups.push_back({p.image, skin, translucent, {}});
+            g = groups.end() - 1;
         }
-        m.restPalette = data.restPalette;
-        m.paletteSize = static_cast<std::uint32_t>(data.restPalette.size());
+        g->parts.push_back(&p);
     }
-    glGenBuffers(1, &m.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+    return groups;
+}
+
+// The indices of a part that point at vertices that exist.
+template <class Fn>
+void forEachIndex(const MeshData& data, const MeshData::Part& p, Fn fn) {
+    const std::size_t end = std::min<std::size_t>(
+        static_cast<std::size_t>(p.firstIndex) + p.indexCount, data.indices.size());
+    for (std::size_t k = p.firstIndex; k < end; ++k) {
+        if (data.indices[k] < data.vertices.size()) {
+            fn(data.indices[k]);
+        }
+    }
+}
+
+// A welded vertex of a shadow shape: its place, and for a skinned mesh how it bends.
+struct ShadowKey {
+    glm::vec3 position;
+    MeshData::SkinWeights weights;
+    bool operator==(const ShadowKey& o) const {
+        return position == o.position &&
+               std::equal(weights.joints, weights.joints + 4, o.weights.joints) &&
+               std::equal(weights.weights, weights.weights + 4, o.weights.weights);
+    }
+};
+struct ShadowKeyHash {
+    std::size_t operator()(const ShadowKey& k) const {
+        std::size_t h = 0;
+        auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+        for (int i = 0; i < 3; ++i) {
+            mix(std::hash<float>{}(k.position[i]));
+        }
+        for (int i = 0; i < 4; ++i) {
+            mix(k.weights.joints[i]);
+            mix(std::hash<float>{}(k.weights.weights[i]));
+        }
+        return h;
+    }
+};
+
+}  // namespace
+
+void GpuResources::bindInstances(GLuint vao) {
+    glBindVertexArray(vao);
     // Instance attributes advance once per instance; the renderer points them at its batch.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     for (GLuint i = 0; i < GpuMesh::kInstanceAttributes; ++i) {
@@ -115,24 +186,177 @@ void GpuResources::build(GpuMesh& m, const MeshData& data) {
         glVertexAttribDivisor(GpuMesh::kFirstInstanceAttribute + i, 1);
     }
     glBindVertexArray(0);
+}
 
-    for (const Bitmap& b : data.images) {
-        m.images.push_back(
-            upload(ImageView{b.width(), b.height(), b.pixels().data(), b.hasTransparency()}));
+void GpuResources::uploadSkinWeights(GpuMesh& m,
+                                     const std::vector<MeshData::SkinWeights>& weights) {
+    // A second stream, so meshes without skins keep their vertices as they are.
+    glGenBuffers(1, &m.skinVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.skinVbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(weights.size() * sizeof(MeshData::SkinWeights)),
+                 weights.data(), GL_STATIC_DRAW);
+    const auto skinStride = static_cast<GLsizei>(sizeof(MeshData::SkinWeights));
+    glEnableVertexAttribArray(GpuMesh::kJointsAttribute);
+    glVertexAttribPointer(GpuMesh::kJointsAttribute, 4, GL_UNSIGNED_BYTE, GL_FALSE, skinStride,
+                          reinterpret_cast<void*>(offsetof(MeshData::SkinWeights, joints)));
+    glEnableVertexAttribArray(GpuMesh::kWeightsAttribute);
+    glVertexAttribPointer(GpuMesh::kWeightsAttribute, 4, GL_FLOAT, GL_FALSE, skinStride,
+                          reinterpret_cast<void*>(offsetof(MeshData::SkinWeights, weights)));
+}
+
+void GpuResources::build(GpuMesh& m, const MeshData& data) {
+    const bool skinnedData =
+        !data.skinWeights.empty() && data.skinWeights.size() == data.vertices.size();
+    if (skinnedData) {
+        for (const MeshData::Skin& skin : data.skins) {
+            m.skins.push_back({skin.firstJoint, skin.jointCount});
+        }
+        m.restPalette = data.restPalette;
+        m.paletteSize = static_cast<std::uint32_t>(data.restPalette.size());
     }
     std::vector<MeshData::Part> parts = data.parts;
     if (parts.empty()) {
         parts.push_back({0, static_cast<std::uint32_t>(data.indices.size()), glm::vec4(1), -1});
     }
-    for (const MeshData::Part& p : parts) {
-        const bool skinned = p.skin >= 0 && static_cast<std::size_t>(p.skin) < m.skins.size() &&
-                             m.skins[static_cast<std::size_t>(p.skin)].jointCount > 0;
-        m.parts.push_back({static_cast<GLsizei>(p.indexCount),
-                           static_cast<std::uintptr_t>(p.firstIndex) * sizeof(std::uint32_t),
-                           p.color, p.image, skinned ? p.skin : -1});
+    const std::vector<PartGroup> groups = groupParts(parts, m.skins);
+
+    // Each vertex takes its part's colour; a vertex two parts of different colours share is
+    // copied.
+    std::vector<GpuVertex> vertices(data.vertices.size());
+    for (std::size_t i = 0; i < data.vertices.size(); ++i) {
+        const MeshData::Vertex& v = data.vertices[i];
+        vertices[i] = GpuVertex{v.position, v.normal, v.uv, {255, 255, 255, 255}};
+    }
+    std::vector<MeshData::SkinWeights> weights;
+    if (skinnedData) {
+        weights = data.skinWeights;
+    }
+    std::vector<char> coloured(data.vertices.size(), 0);
+    std::vector<std::uint32_t> indices;
+    indices.reserve(data.indices.size());
+    for (const PartGroup& g : groups) {
+        const std::size_t first = indices.size();
+        for (const MeshData::Part* p : g.parts) {
+            const std::uint8_t c[4] = {colorByte(p->color.x), colorByte(p->color.y),
+                                       colorByte(p->color.z), colorByte(p->color.w)};
+            forEachIndex(data, *p, [&](std::uint32_t index) {
+                GpuVertex& v = vertices[index];
+                if (!coloured[index]) {
+                    std::copy_n(c, 4, v.color);
+                    coloured[index] = 1;
+                } else if (!std::equal(c, c + 4, v.color)) {
+                    GpuVertex copy = v;
+                    std::copy_n(c, 4, copy.color);
+                    vertices.push_back(copy);
+                    if (skinnedData) {
+                        weights.push_back(weights[index]);
+                    }
+                    index = static_cast<std::uint32_t>(vertices.size() - 1);
+                }
+                indices.push_back(index);
+            });
+        }
+        m.parts.push_back({static_cast<GLsizei>(indices.size() - first),
+                           first * sizeof(std::uint32_t), g.image, g.skin, g.translucent});
+    }
+
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+    glEnableVertexAttribArray(GpuMesh::kColorAttribute);
+    glVertexAttribPointer(GpuMesh::kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+    if (skinnedData) {
+        uploadSkinWeights(m, weights);
+    }
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    bindInstances(m.vao);
+
+    for (const Bitmap& b : data.images) {
+        m.images.push_back(
+            upload(ImageView{b.width(), b.height(), b.pixels().data(), b.hasTransparency()}));
     }
     m.center = data.boundsCenter();
     m.radius = data.boundsRadius();
+    m.boundsMin = data.boundsMin;
+    m.boundsMax = data.boundsMax;
+}
+
+void GpuResources::buildShadowShape(GpuMesh& m, const MeshData& data,
+                                    const std::vector<GpuMesh::Skin>& skins) {
+    // The shape alone: every corner shared by the faces that meet there (a flat-shaded model
+    // repeats it once per face for its normals), so the driver bends and places it once.
+    const bool skinnedData =
+        !data.skinWeights.empty() && data.skinWeights.size() == data.vertices.size();
+    std::vector<MeshData::Part> parts = data.parts;
+    if (parts.empty()) {
+        parts.push_back({0, static_cast<std::uint32_t>(data.indices.size()), glm::vec4(1), -1});
+    }
+    std::vector<glm::vec3> positions;
+    std::vector<MeshData::SkinWeights> weights;
+    std::vector<std::uint32_t> indices;
+    std::unordered_map<ShadowKey, std::uint32_t, ShadowKeyHash> welded;
+    for (const PartGroup& g : groupParts(parts, skins)) {
+        const std::size_t first = indices.size();
+        for (const MeshData::Part* p : g.parts) {
+            forEachIndex(data, *p, [&](std::uint32_t index) {
+                ShadowKey key{data.vertices[index].position, {}};
+                if (skinnedData) {
+                    key.weights = data.skinWeights[index];
+                }
+                auto [it, added] =
+                    welded.emplace(key, static_cast<std::uint32_t>(positions.size()));
+                if (added) {
+                    positions.push_back(key.position);
+                    if (skinnedData) {
+                        weights.push_back(key.weights);
+                    }
+                }
+                indices.push_back(it->second);
+            });
+        }
+        m.parts.push_back({static_cast<GLsizei>(indices.size() - first),
+                           first * sizeof(std::uint32_t), g.image, g.skin, g.translucent});
+    }
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(glm::vec3)),
+                 positions.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+    if (skinnedData) {
+        uploadSkinWeights(m, weights);
+    }
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    bindInstances(m.vao);
+    m.center = data.boundsCenter();
+    m.radius = data.boundsRadius();
+    m.boundsMin = data.boundsMin;
+    m.boundsMax = data.boundsMax;
 }
 
 const GpuTexture* GpuResources::texture(std::string_view name) {

@@ -11,12 +11,12 @@
 #include <glm/glm.hpp>
 
 #include "platform/render/GlHeaders.h"
+#include "platform/render/MeshData.h"
 
 namespace platform {
 
 class RenderAssets;
 struct ImageView;
-struct MeshData;
 
 /// A texture on the GPU.
 struct GpuTexture {
@@ -40,13 +40,19 @@ struct GpuMesh {
     /// Where a skinned mesh's joint indices and weights go among the vertex attributes.
     static constexpr GLuint kJointsAttribute = 12;
     static constexpr GLuint kWeightsAttribute = 13;
+    /// The vertex's own colour (its part's), four bytes.
+    static constexpr GLuint kColorAttribute = 14;
 
+    /// The model's parts as they are drawn: parts that draw alike (the same picture, the same
+    /// skin, all opaque or all see-through) are one, their colours moved into the vertices, so
+    /// a model of many materials costs one draw rather than one per material.
     struct Part {
         GLsizei indexCount = 0;
         std::uintptr_t indexOffset = 0;  // bytes
-        glm::vec4 color{1};
-        int image = -1;  // into images
-        int skin = -1;   // into skins; -1: rigid
+        int image = -1;                  // into images
+        int skin = -1;                   // into skins; -1: rigid
+        /// Some colour of the part has alpha below 1: drawn blended.
+        bool translucent = false;
     };
     /// A skin's joint matrices within the palette.
     struct Skin {
@@ -66,8 +72,12 @@ struct GpuMesh {
     std::vector<GpuTexture> images;
     glm::vec3 center{0};
     float radius = 0;
+    /// The box around the vertices (in the rest pose for a skinned mesh).
+    glm::vec3 boundsMin{0};
+    glm::vec3 boundsMax{0};
     std::uint64_t lastUsed = 0;
-    /// A coarser shape for the shadow pass (round primitives); null: this one casts.
+    /// What the shadow pass draws: the shape alone, its corners shared (and coarser for round
+    /// primitives), with the same parts; null: this one casts.
     std::unique_ptr<GpuMesh> shadowProxy;
 
     const GpuMesh& shadowShape() const { return shadowProxy ? *shadowProxy : *this; }
@@ -79,6 +89,8 @@ struct RenderTarget {
     GLuint fbo = 0;
     GLuint depth = 0;
     GpuTexture texture;
+    /// The renderer's count of the frame a camera last drew into it; 0: never.
+    std::uint64_t drawnFrame = 0;
 };
 
 /// Everything the renderer has on the GPU, made on first use from RenderAssets and kept by name.
@@ -109,6 +121,12 @@ public:
     /// Frees meshes and textures last used before `frame`.
     void collect(std::uint64_t frame);
 
+    /// How pictures are filtered between their mip levels: blended (trilinear, the smoothest)
+    /// or from the nearest level alone (half the texel reads; the level changes show as faint
+    /// lines far down a road). Applies to every picture held and those to come.
+    void setTrilinear(bool on);
+    bool trilinear() const { return trilinear_; }
+
     std::size_t meshCount() const { return meshes_.size(); }
     std::size_t textureCount() const { return textures_.size(); }
 
@@ -128,12 +146,17 @@ private:
 
     GpuTexture upload(const ImageView& image);
     void build(GpuMesh& m, const MeshData& data);
+    void buildShadowShape(GpuMesh& m, const MeshData& data,
+                          const std::vector<GpuMesh::Skin>& skins);
+    void bindInstances(GLuint vao);
+    static void uploadSkinWeights(GpuMesh& m, const std::vector<MeshData::SkinWeights>& weights);
     void freeMesh(GpuMesh& m);
 
     std::shared_ptr<RenderAssets> assets_;
     GLuint instanceBuffer_ = 0;
     GpuTexture white_;
     std::uint64_t frame_ = 0;
+    bool trilinear_ = true;
     NameMap<GpuMesh> meshes_;
     NameMap<TextureEntry> textures_;
     NameMap<RenderTarget> targets_;

@@ -53,6 +53,12 @@ public:
     /// in its rest pose. Not a field: never read from files nor copied with templates.
     std::vector<glm::mat4> jointMatrices;
 
+    /// Drawing bookkeeping, not fields: where the renderer last drew it, and for how many frames
+    /// (up to a few dozen) it had stayed there, so that the shadows of what stands still are
+    /// kept from frame to frame.
+    glm::mat4 drawnWorld{0};
+    std::uint32_t stillFrames = 0;
+
     /// The colour and texture this renderer draws with, after its material.
     glm::vec4 effectiveColor() const;
     const std::string& effectiveTexture() const;

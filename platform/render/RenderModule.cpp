@@ -2,17 +2,31 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/fx/EffectsModule.h"
+#include "platform/render/CpuClock.h"
 #include "platform/render/GlHeaders.h"
 #include "platform/render/GpuResources.h"
+#include "platform/render/QualityChooser.h"
+#include "platform/render/QualityPreset.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/UiRenderer.h"
+#include "platform/store/Prefs.h"
 
 namespace platform {
+namespace {
+
+// Frames after a scene change that the automatic quality choice does not time: they carry the
+// new scene's uploads and shader builds.
+constexpr int kLoadSettleFrames = 10;
+
+}  // namespace
 
 RenderModule::RenderModule(Engine& engine)
     : assets_(std::make_shared<RenderAssets>(engine.contentDir())) {
@@ -68,12 +82,86 @@ void RenderModule::shutdownGraphics() {
     scene_.reset();
     gpu_.reset();
     ready_ = false;
+    quality_ = -1;
+    chooser_.reset();
+}
+
+void RenderModule::beginFrame(Engine& engine) {
+    // Before the frame's updates, so that the effects emit at the density of the preset that
+    // draws them.
+    applyQuality(engine);
+}
+
+void RenderModule::setQualityOverride(std::optional<int> choice) {
+    qualityOverride_ = choice;
+}
+
+int RenderModule::qualityChoice(Engine& engine) const {
+    return qualityOverride_ ? *qualityOverride_ : QualitySettings::choice(engine.prefs());
+}
+
+void RenderModule::applyQuality(Engine& engine) {
+    if (!ready_) {
+        return;
+    }
+    const int choice = qualityChoice(engine);
+    int preset = choice - 1;
+    if (choice == QualitySettings::kAuto) {
+        if (measuredQuality_ >= 0) {
+            preset = measuredQuality_;
+        } else {
+            if (!chooser_) {
+                chooser_ = std::make_unique<QualityChooser>(QualityPreset::kDefault,
+                                                            QualityPreset::kCount);
+            }
+            preset = chooser_->preset();
+        }
+    } else {
+        chooser_.reset();
+    }
+    preset = std::clamp(preset, 0, QualityPreset::kCount - 1);
+    if (preset == quality_) {
+        return;
+    }
+    quality_ = preset;
+    const QualityPreset& q = QualityPreset::at(preset);
+    SceneRenderer::Options o{q.renderScale,    q.shadowResolution, q.drawDistance,
+                             q.targetInterval, q.softShadows,      q.smoothUpscale};
+    scene_->setOptions(o);
+    gpu_->setTrilinear(q.trilinear);
+    if (EffectsModule* fx = engine.module<EffectsModule>()) {
+        fx->setDensity(q.effectDensity);
+    }
+}
+
+void RenderModule::timeFrame(Engine& engine) {
+    if (!chooser_) {
+        return;
+    }
+    // Frames of play: the world drawn into the window while the game runs, a little after the
+    // scene came. Menus, pauses and loading screens say nothing about the level's cost.
+    if (!scene_->drewWorld() || !engine.time().running() || framesSinceLoad_ <= kLoadSettleFrames) {
+        return;
+    }
+    if (chooser_->addFrame(engine.time().unscaledDeltaTime()) && chooser_->decided()) {
+        measuredQuality_ = chooser_->preset();
+        chooser_.reset();
+        Log::info(std::string("RENDER: drawing quality \"") +
+                  QualityPreset::at(measuredQuality_).name +
+                  "\" chosen from the frame rate in play");
+        return;
+    }
+    // The offscreen driver (and some others) would queue frames without waiting for them:
+    // finishing each one makes its time the real cost of drawing it.
+    glFinish();
 }
 
 void RenderModule::render(Engine& engine) {
     if (!ready_) {
         return;
     }
+    applyQuality(engine);
+    const double cpuStart = threadCpuSeconds();
     stats_ = RenderStats{};
     lastDrawnFrame_ = engine.time().frameCount();
     gpu_->setFrame(lastDrawnFrame_);
@@ -83,6 +171,12 @@ void RenderModule::render(Engine& engine) {
     scene_->render(engine, *gpu_, framebuffer_, stats_, viewOverride_);
     ui_->draw(engine, *gpu_, framebuffer_, dt, stats_);
     ++framesDrawn_;
+    ++framesSinceLoad_;
+    drawnQuality_ = quality_;
+    drawnSceneSize_ = scene_->sceneSize();
+    stats_.cpuMilliseconds = (threadCpuSeconds() - cpuStart) * 1000.0;
+    stats_.ownMilliseconds = std::max(stats_.cpuMilliseconds - stats_.driverMilliseconds, 0.0);
+    timeFrame(engine);
     // A GL error means a fault of ours or of the driver; say so once per kind, not every frame.
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
         if (reportedErrors_.insert(e).second) {
@@ -94,6 +188,7 @@ void RenderModule::render(Engine& engine) {
 }
 
 void RenderModule::sceneLoaded(Engine& engine) {
+    framesSinceLoad_ = 0;
     if (!ready_) {
         assets_->clearDecoded();
         return;

@@ -3,17 +3,30 @@
 namespace platform {
 
 // Instance attributes (locations 3 to 11) come from one buffer per frame: the model matrix, the
-// normal matrix (its first column's w says whether the object receives shadows), the colour and
-// the texture coordinate transform.
+// normal matrix, the colour and the texture coordinate transform. Location 14 is the vertex's
+// own colour (a model's material colours, baked in so that a model is one draw, not one per
+// material).
 //
-// Built with SKINNED defined, a vertex shader also bends the vertex by up to four joints: joint
-// indices and weights per vertex (locations 12 and 13), and the joint matrices of the part's skin
-// as three rows each (the bottom row of an affine matrix is 0 0 0 1), which keeps 64 joints
-// within the 256 uniform vectors every GLSL ES 3.00 vertex shader has.
+// The lit shader is built in variants, each with only the work its surfaces need, because a
+// software rasteriser runs every instruction of a shader for every pixel, branches included:
+//   SKINNED   bends the vertex by up to four joints: joint indices and weights per vertex
+//             (locations 12 and 13), and the joint matrices of the part's skin as three rows
+//             each (the bottom row of an affine matrix is 0 0 0 1), which keeps 64 joints within
+//             the 256 uniform vectors every GLSL ES 3.00 vertex shader has;
+//   TEXTURED  samples the texture (without it the surface is its colours alone);
+//   CUTOUT    drops texels below half alpha (a textured variant);
+//   SHADOWS   looks the surface up in the sun's shadow map, fading out towards the shadow
+//             distance;
+//   FOG_LINEAR, FOG_EXP, FOG_EXP2: distance fog of that kind (none without any of them).
+// Lighting is worked out per vertex (one sun, diffuse only), and so is everything that varies
+// along a surface in proportion to the view depth (the fog and the shadow fade), which makes
+// those per-vertex values exact even across one huge ground triangle.
 const std::string_view ShaderSources::kLitVertex = R"(
+#if defined(FOG_LINEAR) || defined(FOG_EXP) || defined(FOG_EXP2)
+#define FOG
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
@@ -22,19 +35,39 @@ layout(location = 7) in vec4 aNormal0;
 layout(location = 8) in vec4 aNormal1;
 layout(location = 9) in vec4 aNormal2;
 layout(location = 10) in vec4 aColor;
-layout(location = 11) in vec4 aUvTransform;
+layout(location = 14) in vec4 aVertexColor;
 
 uniform mat4 uViewProj;
+// The direction the sunlight travels, its colour times its intensity, and the ambient light.
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+// The view depth of a world point: dot(xyz, point) + w.
+uniform vec4 uViewDepth;
+
+// The surface colour under the ambient light (and its alpha), and what the sun adds.
+out vec4 vBase;
+out vec3 vDirect;
+#ifdef TEXTURED
+layout(location = 2) in vec2 aUv;
+layout(location = 11) in vec4 aUvTransform;
+uniform float uFlipV;
+out vec2 vUv;
+#endif
+#ifdef SHADOWS
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
-uniform float uFlipV;
-
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
+// How much of the shadow shows at a world point (fading out towards the shadow distance of the
+// view the map was made for): dot(xyz, point) + w, clamped to 0..1.
+uniform vec4 uShadowFade;
+// xyz: the place in the shadow map; w: the fade before clamping.
 out vec4 vShadow;
-out float vReceive;
+#endif
+#ifdef FOG
+// The fog coordinate from the view depth: depth * x + y (see the fragment shader).
+uniform vec2 uFogRange;
+out float vFog;
+#endif
 #ifdef SKINNED
 layout(location = 12) in vec4 aJoints;
 layout(location = 13) in vec4 aWeights;
@@ -67,76 +100,80 @@ void main() {
     vec4 world = model * vec4(aPosition, 1.0);
     vec3 n = normalize(normalMatrix * aNormal);
 #endif
-    vWorld = world.xyz;
-    vNormal = n;
+    vec4 albedo = aColor * aVertexColor;
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    vBase = vec4(albedo.rgb * uAmbient, albedo.a);
+    vDirect = albedo.rgb * uLightColor * diffuse;
+    float depth = dot(uViewDepth.xyz, world.xyz) + uViewDepth.w;
+#ifdef TEXTURED
     vec2 uv = vec2(aUv.x, mix(aUv.y, 1.0 - aUv.y, uFlipV));
     vUv = uv * aUvTransform.xy + aUvTransform.zw;
-    vColor = aColor;
-    vReceive = aNormal0.w;
-    vShadow = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
+#endif
+#ifdef SHADOWS
+    vec4 s = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
+    vShadow = vec4(s.xyz, dot(uShadowFade.xyz, world.xyz) + uShadowFade.w);
+#endif
+#ifdef FOG
+    vFog = depth * uFogRange.x + uFogRange.y;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 const std::string_view ShaderSources::kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vShadow;
-in float vReceive;
-
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
-uniform vec4 uPartColor;
-uniform float uAlphaCutoff;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform float uShadowStrength;
-uniform vec3 uCameraPosition;
-uniform vec4 uFogColor;
-// x: 0 none, 1 linear, 2 exponential, 3 exponential squared; y: start; z: end; w: density.
-uniform vec4 uFog;
+#if defined(FOG_LINEAR) || defined(FOG_EXP) || defined(FOG_EXP2)
+#define FOG
+#endif
+in vec4 vBase;
+in vec3 vDirect;
 
 layout(location = 0) out vec4 outColor;
-
-float shadowFactor() {
-    if (uShadowStrength <= 0.0 || vReceive < 0.5) {
-        return 1.0;
-    }
-    vec3 s = vShadow.xyz / vShadow.w;
-    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) {
-        return 1.0;
-    }
-    float lit = texture(uShadowMap, s);
-    return mix(1.0, lit, uShadowStrength);
-}
-
-float fogFactor() {
-    if (uFog.x < 0.5) {
-        return 1.0;
-    }
-    float d = length(vWorld - uCameraPosition);
-    if (uFog.x < 1.5) {
-        return clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.0001), 0.0, 1.0);
-    }
-    if (uFog.x < 2.5) {
-        return clamp(exp(-uFog.w * d), 0.0, 1.0);
-    }
-    float k = uFog.w * d;
-    return clamp(exp(-k * k), 0.0, 1.0);
-}
+#ifdef TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+#ifdef SHADOWS
+in vec4 vShadow;
+uniform sampler2DShadow uShadowMap;
+// 0: shadows invisible, 1: only ambient light reaches shadowed surfaces.
+uniform float uShadowStrength;
+#endif
+#ifdef FOG
+// Linear: the share of the surface's own colour (1 near, 0 at the fog's end), before clamping;
+// exponential: density times depth (in base 2); squared: its square root.
+in float vFog;
+uniform vec3 uFogColor;
+#endif
 
 void main() {
-    vec4 albedo = vColor * uPartColor * texture(uTexture, vUv);
-    if (albedo.a < uAlphaCutoff) {
+    vec4 color = vBase;
+    vec3 direct = vDirect;
+#ifdef TEXTURED
+    vec4 texel = texture(uTexture, vUv);
+    color *= texel;
+    direct *= texel.rgb;
+#ifdef CUTOUT
+    if (color.a < 0.5) {
         discard;
     }
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDirection), 0.0);
-    vec3 lit = albedo.rgb * (uAmbient + uLightColor * diffuse * shadowFactor());
-    outColor = vec4(mix(uFogColor.rgb, lit, fogFactor()), albedo.a);
+#endif
+#endif
+#ifdef SHADOWS
+    // Linear filtering of the compared depth gives a 2 x 2 soft edge for free.
+    float lit = texture(uShadowMap, vShadow.xyz);
+    direct *= 1.0 - uShadowStrength * clamp(vShadow.w, 0.0, 1.0) * (1.0 - lit);
+#endif
+    vec3 rgb = color.rgb + direct;
+#ifdef FOG_LINEAR
+    rgb = mix(uFogColor, rgb, clamp(vFog, 0.0, 1.0));
+#endif
+#ifdef FOG_EXP
+    rgb = mix(uFogColor, rgb, exp2(-max(vFog, 0.0)));
+#endif
+#ifdef FOG_EXP2
+    rgb = mix(uFogColor, rgb, exp2(-vFog * vFog));
+#endif
+    outColor = vec4(rgb, color.a);
 }
 )";
 
@@ -250,8 +287,9 @@ void main() {
     float row = floor((aTile.x + 0.5) / uSheet.x);
     float col = aTile.x - row * uSheet.x;
     vUv = (vec2(col, row) + vec2(aCorner.x + 0.5, 0.5 - aCorner.y)) / uSheet;
-    // See-through particles fade into the fog colour; light-adding ones fade out in it.
-    float fog = fogFactor(length(world - uCameraPosition));
+    // See-through particles fade into the fog colour; light-adding ones fade out in it. The
+    // fog goes by view depth, as it does on the surfaces around them.
+    float fog = fogFactor(max(dot(world - uCameraPosition, uCameraForward), 0.0));
     vBase = uFogColor * (1.0 - fog) * (1.0 - uAdditive);
     vTint = vec4(aColor.rgb * fog, aColor.a);
     gl_Position = uViewProj * vec4(world, 1.0);
@@ -273,6 +311,30 @@ void main() {
     float a = vTint.a * t.a;
     // Premultiplied: an additive particle adds its light and covers nothing.
     outColor = vec4((vBase + vTint.rgb * t.rgb) * a, a * (1.0 - uAdditive));
+}
+)";
+
+// One triangle over the whole window (corners from the vertex number, no buffers), showing a
+// picture stretched over it.
+const std::string_view ShaderSources::kStretchVertex = R"(
+out vec2 vUv;
+
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    vUv = corner * 0.5 + 0.5;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+const std::string_view ShaderSources::kStretchFragment = R"(
+in vec2 vUv;
+
+uniform sampler2D uPicture;
+
+layout(location = 0) out vec4 outColor;
+
+void main() {
+    outColor = vec4(texture(uPicture, vUv).rgb, 1.0);
 }
 )";
 

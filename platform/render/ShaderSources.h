@@ -8,8 +8,9 @@ namespace platform {
 /// what GLSL 3.30 core and GLSL ES 3.00 both accept: explicit attribute and output locations,
 /// float uniforms instead of bools, no uniform blocks, no texture-size queries.
 struct ShaderSources {
-    /// Lit, textured, fogged and shadowed surfaces; per-instance matrices and colours. With
-    /// kSkinned in front, the vertex shaders bend skinned parts by their joints.
+    /// Lit surfaces; per-instance matrices and colours, per-vertex colours. Built in variants
+    /// by #define lines put in front (SKINNED, TEXTURED, CUTOUT, SHADOWS, FOG_LINEAR, FOG_EXP,
+    /// FOG_EXP2; see LitShaders).
     static const std::string_view kLitVertex;
     static const std::string_view kLitFragment;
     /// Depth only, into the shadow map.
@@ -19,7 +20,11 @@ struct ShaderSources {
     /// with premultiplied alpha so see-through and additive particles share one blend state.
     static const std::string_view kParticleVertex;
     static const std::string_view kParticleFragment;
-    /// Put in front of a vertex shader's text for its skinned variant.
+    /// The 3D view drawn at a lower resolution, stretched over the window with linear
+    /// filtering.
+    static const std::string_view kStretchVertex;
+    static const std::string_view kStretchFragment;
+    /// Put in front of the shadow vertex shader's text for its skinned variant.
     static const std::string_view kSkinned;
     /// Joints one skinned draw takes (the size of the joint uniform array).
     static constexpr int kMaxJoints = 64;

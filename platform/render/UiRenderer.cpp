@@ -12,6 +12,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/CpuClock.h"
 #include "platform/render/GpuResources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -565,6 +566,7 @@ void UiRenderer::draw(Engine& engine, GpuResources& gpu, glm::ivec2 screen, floa
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     if (data != nullptr && data->TotalVtxCount > 0) {
+        CpuSpan driver(stats.driverMilliseconds);
         ImGui_ImplOpenGL3_RenderDrawData(data);
     }
 }

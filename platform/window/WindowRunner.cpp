@@ -156,6 +156,9 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         if (events.resized) {
             renderer->setFramebufferSize(window->drawableSize());
         }
+        if (options.beforeFrame) {
+            options.beforeFrame();
+        }
         Uint64 now = SDL_GetPerformanceCounter();
         double delta = firstFrame
                            ? engine.options().frameStep

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ struct WindowOptions {
     bool requireDisplay = false;
     /// The run's recording (the engine's first module), for the F11 key; none: F11 says so.
     ReplayRecorder* recorder = nullptr;
+    /// Called between frames, after the window's events: where something that plays the game
+    /// (the level-playing bot) queues its input, as the window queues a player's.
+    std::function<void()> beforeFrame;
 };
 
 /// How much play F11 keeps in view: the file it saves shows its last this many seconds.

@@ -48,7 +48,11 @@ TEST(ReplayCommand, ARecordedRideReplaysToTheSameStateAndLeavesProgressAlone) {
     test::TempDir folder;
     fs::path file = recordRide(folder);
     const auto size = fs::file_size(file);
-    EXPECT_LT(size, 40u * 1024) << "a ride of some seconds is a few kilobytes";
+    // The ride itself costs some tens of bytes a second; what weighs is the first checkpoint of
+    // each scene it enters (a few bytes for each of a level's some 1,800 objects, about 25 KB
+    // a level), and the ride enters three levels and the cut-scene.
+    EXPECT_LT(size, 120u * 1024) << "a ride of some seconds is the scenes' digests and a few "
+                                    "kilobytes";
 
     // Replaying on the player's own data folder changes nothing in it.
     const fs::path data = folder / "data";

@@ -44,7 +44,7 @@ TEST_F(LevelFixture, RestartCountsLevelOneTriesAndLeavesFiveSecondsLater) {
         EXPECT_EQ(e->time().timeScale(), 1.0f) << "a restart from the pause panel still runs";
         EXPECT_EQ(pref("Level1Check"), level == 1 ? 5 : 4) << "level " << level;
         e->runFor(4.8);
-        EXPECT_EQ(e->scenes().currentName(), "level1");
+        EXPECT_EQ(e->scenes().currentName(), "rules_level");
         EXPECT_TRUE(e.until([&] { return e->scenes().currentName() == "AnimationScene"; }, 0.3))
             << "the cut-scene comes five seconds after the press";
     }

@@ -21,14 +21,17 @@
 
 namespace test {
 
-/// The real level scene in a headless engine with the game's modules, played the way a player
-/// does: press its buttons, send it damage, wait game seconds.
+/// A small level scene (tests/scenes/level/rules_level.json: the controller, the panels, a rider,
+/// three gunner cars and a barrier on a plain street) over the game's real content, in a headless
+/// engine with the game's modules, played the way a player does: press its buttons, send it
+/// damage, wait game seconds. Nothing in it moves or shoots by itself, so the level's rules can
+/// be timed exactly; the real level scenes are played by the bot and the play scripts.
 class LevelFixture : public ::testing::Test {
 protected:
     LevelFixture() : e(std::filesystem::path(MP_SOURCE_DIR) / "content", true) {}
 
-    /// Loads "level1" as the level `level` of mission `mission` (the five level scenes serve
-    /// every mission) and runs its first frame.
+    /// Loads the small level scene as the level `level` of mission `mission` (a level scene
+    /// serves every mission) and runs its first frame.
     void startLevel(int level, int mission = 0, bool firstFrame = true) {
         game::LevelSelection::LevelSelect = level;
         game::MissionSelection::MissionSelect = mission > 0 ? mission : (level + 4) / 5;
@@ -36,7 +39,10 @@ protected:
         platform::AdService::resetSettings();
         platform::AdService::clearRequests();
         platform::AdService::ensure(*e);
-        e.load("level1");
+        std::string error;
+        ASSERT_TRUE(e->scenes().loadFileNow(
+            std::filesystem::path(MP_TEST_SCENES) / "level" / "rules_level.json", error))
+            << error;
         if (firstFrame) {
             e->step();
         }

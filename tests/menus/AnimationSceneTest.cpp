@@ -338,7 +338,7 @@ TEST_F(AnimationSceneTest, ARestartFromALevelPlaysTheCutSceneAgainAndLoadsTheLev
     key(platform::Key::Back);  // past the story board a level from its cut-scene opens with
     press("Canvas/Briefing/Play");
     ASSERT_FALSE(active("Canvas/Briefing"));
-    press("Canvas/PauseButton");
+    press("Canvas/RiderControls/Pause");
     press("Canvas/Pause/Restart");
     ASSERT_TRUE(e.until([&] { return scene() == "AnimationScene"; }, 5.5));
     EXPECT_FALSE(AnimationManager::isSkipped) << "a new cut-scene clears it";
@@ -357,7 +357,7 @@ TEST_F(AnimationSceneTest, EnteredFromAPausedLevelTimeRunsAgain) {
     press(kSkip);
     key(platform::Key::Back);  // past the story board
     press("Canvas/Briefing/Play");
-    press("Canvas/PauseButton");
+    press("Canvas/RiderControls/Pause");
     ASSERT_EQ(e->time().timeScale(), 0.0f);
     e->scenes().loadScene(std::string_view("AnimationScene"));
     e->step();

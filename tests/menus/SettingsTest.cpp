@@ -9,6 +9,7 @@
 #include "menus/MenuFixture.h"
 #include "menus/ScaledUi.h"
 #include "platform/Platform.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/ui/Image.h"
 
 using game::GameSettings;
@@ -50,6 +51,21 @@ TEST_F(SettingsTest, InterfaceSizeStepsWithinItsRangeAndShowsAtOnce) {
     EXPECT_EQ(pref(GameSettings::kUiScaleKey), 75) << "75 % at least";
     EXPECT_FLOAT_EQ(size("Canvas/Main/Play").x, play.x * 0.75f);
     EXPECT_FLOAT_EQ(size("Canvas/Settings/Panel").x, 1300) << "the panel itself keeps its size";
+}
+
+TEST_F(SettingsTest, GraphicsQualityStepsThroughItsChoicesAndWrapsRound) {
+    openSettings();
+    const std::string value = std::string(kPanel) + "Quality/Value";
+    EXPECT_EQ(text(value), "Medium") << "a fresh install draws at the default preset";
+    const char* const up[] = {"High", "Ultra", "Auto", "Low", "Medium"};
+    const int stored[] = {3, 4, 0, 1, 2};
+    for (int i = 0; i < 5; ++i) {
+        press(std::string(kPanel) + "Quality/More");
+        EXPECT_EQ(text(value), up[i]);
+        EXPECT_EQ(pref(platform::QualitySettings::kKey), stored[i]);
+    }
+    press(std::string(kPanel) + "Quality/Less");
+    EXPECT_EQ(text(value), "Low");
 }
 
 TEST_F(SettingsTest, TheColourBlindPaletteRecoloursLocksHealthBarsAndMarkers) {
@@ -130,6 +146,7 @@ TEST(SettingsRestart, TheChoicesSurviveARestart) {
         press(engine, panel + "Colours/ColorBlind");
         press(engine, panel + "Music/Less");
         press(engine, panel + "Sound/Less");
+        press(engine, panel + "Quality/More");
     });
     run([&](platform::Engine& engine) {
         EXPECT_EQ(GameSettings::uiScalePercent(), 125);
@@ -146,6 +163,9 @@ TEST(SettingsRestart, TheChoicesSurviveARestart) {
         auto* oneHand = engine.world().findPath(panel + "Controls/OneHand");
         EXPECT_EQ(oneHand->getComponent<platform::Image>()->color,
                   glm::vec4(0.96f, 0.52f, 0.10f, 1));
+        EXPECT_EQ(platform::QualitySettings::preset(engine.prefs()), 2);
+        auto* quality = engine.world().findPath(panel + "Quality/Value");
+        EXPECT_EQ(quality->getComponent<platform::Text>()->text, "High");
     });
 }
 

@@ -59,10 +59,14 @@ Round makeRound(int round) {
     s += "scene level1\n";
     pref("CashPref", cash);
     pref("LevelOpen", 3);
-    // A won level: the reward and the opened level are written by the game in one frame.
+    // A won level (its quota of five: the three gunner cars and two gunmen): the reward and the
+    // opened level are written by the game in one frame.
     s += "press Canvas/Briefing/Play\n"
-         "send GangsterCar1 ApplyDamage 100\nsend GangsterCar2 ApplyDamage 120\n"
-         "send GangsterCar3 ApplyDamage 100\nwait 3.1\n";
+         "send Enemies/GangsterCar1/Gunner ApplyDamage 150\n"
+         "send Enemies/GangsterCar2/Gunner ApplyDamage 150\n"
+         "send Enemies/GangsterCar3/Gunner ApplyDamage 150\n"
+         "send Enemies/Gunmen/Gunman1 ApplyDamage 30\nsend Enemies/Gunmen/Gunman2 ApplyDamage 30\n"
+         "wait 3.1\n";
     r.writes.push_back({"CashPref", cash + 100});
     r.writes.push_back({"LevelOpen", 4});
     s += "expect pref CashPref == " + std::to_string(cash + 100) + "\n";

@@ -1,315 +1,30 @@
 #!/usr/bin/env python3
-"""Writes the level scenes (content/scenes/levelN.json) and their templates.
+"""Writes the level scenes (content/scenes/level1.json ... level5.json and the bonus levels'
+bonus_level1.json, bonus_level2.json) and the templates they spawn.
 
-The five level scenes share one layout: the level controller on "MainCamera", the interface
-panels, the rider and a row of gangster cars. What differs per level is the street and where
-the cars stand. Run from the repository root:  python3 tools/scenes/make_levels.py
+Each level is one of the five cities of tools/scenes/city (its Navigation, Sun, City and Routes
+roots, as they are) with the level's actors, cameras and interface beside them; what each level
+takes from its city, its quota and its balance are in tools/scenes/level/levels.py, the actors
+in level/actors.py, the play screen and its panels in level/hud.py. The level scenes' actors and
+controls are listed in content/scenes/README.md. Run from the repository root:
+
+    python3 tools/scenes/make_levels.py [--out DIR]
+
+--out DIR writes the scenes and templates into DIR instead (the tests compare them with the
+committed ones).
 """
 import json
 import os
-import re
+import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from level import guns, levels  # noqa: E402
+from level.common import BUTTON_ALT, button, call, mesh, model, place, stretch, text, write  # noqa: E402,E501
+
+ROOT = os.path.dirname(os.path.dirname(HERE))
 CONTENT = os.path.join(ROOT, "content")
-
-PANEL_BG = [0.05, 0.07, 0.12, 0.88]
-BUTTON_BG = [0.93, 0.55, 0.12, 1]
-BUTTON_ALT = [0.25, 0.32, 0.45, 1]
-WHITE = [1, 1, 1, 1]
-
-
-def place(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, anchor_max=None):
-    p = {"type": "RectPlacement", "anchorMin": list(anchor),
-         "anchorMax": list(anchor_max or anchor), "position": list(pos), "size": list(size)}
-    if pivot is not None:
-        p["pivot"] = list(pivot)
-    return p
-
-
-def stretch():
-    return place((0, 0), (0, 0), (0, 0), anchor_max=(1, 1))
-
-
-def text(name, value, pos=(0, 0), size=(800, 80), font=44, anchor=(0.5, 0.5), color=WHITE,
-         align="MiddleCenter", pivot=None):
-    return {"name": name, "components": [
-        place(anchor, pos, size, pivot),
-        {"type": "Text", "text": value, "fontSize": font, "color": color, "alignment": align}]}
-
-
-def call(operation, argument=None, target="MainCamera", component="GameSetup"):
-    b = {"target": {"ref": target}, "component": component, "operation": operation}
-    if argument is not None:
-        b["argument"] = argument
-    return b
-
-
-def button(name, label, bindings, pos=(0, 0), size=(360, 100), color=BUTTON_BG,
-           anchor=(0.5, 0.5), pivot=None, font=40):
-    return {"name": name, "components": [
-        place(anchor, pos, size, pivot),
-        {"type": "Image", "color": color},
-        {"type": "Button", "onClick": bindings}],
-        "children": [{"name": "Label", "components": [
-            stretch(), {"type": "Text", "text": label, "fontSize": font, "color": WHITE}]}]}
-
-
-def panel(name, children, active=False, size=(1100, 760), extra=None):
-    comps = [place((0.5, 0.5), (0, 0), size), {"type": "Image", "color": PANEL_BG}]
-    comps += extra or []
-    return {"name": name, "active": active, "components": comps, "children": children}
-
-
-def bar(name, fill_color, pos, size, anchor, pivot, label=None):
-    children = [
-        {"name": "Back", "components": [stretch(), {"type": "Image", "color": [0, 0, 0, 0.55],
-                                                     "raycastTarget": False}]},
-        {"name": "Fill", "components": [place((0, 0), (4, 4), (-8, -8), anchor_max=(1, 1),
-                                              pivot=(0, 0)),
-                                        {"type": "Image", "color": fill_color,
-                                         "fillMethod": "Horizontal", "raycastTarget": False}]},
-    ]
-    if label:
-        children.append(text("Label", label, size=(size[0], size[1]), font=24))
-    return {"name": name, "components": [place(anchor, pos, size, pivot)], "children": children}
-
-
-def result_buttons(revive):
-    row = []
-    if revive:
-        row.append(button("Revive", "Watch video: go on", [call("ShowRewardedVideo")],
-                          pos=(0, -60), size=(620, 100)))
-    row.append(button("Restart", "Restart", [call("btn_restart")], pos=(-200, -230),
-                      color=BUTTON_ALT))
-    row.append(button("MainMenu", "Main menu", [call("btn_main")], pos=(200, -230),
-                      color=BUTTON_ALT))
-    return row
-
-
-def canvas(enemies):
-    hud = [
-        button("PauseButton", "II", [call("Pause")], pos=(-30, -30), size=(120, 120),
-               anchor=(1, 1), pivot=(1, 1), color=BUTTON_ALT, font=48),
-        bar("TimeBar", [1, 0.8, 0.15, 1], (0, -36), (640, 44), (0.5, 1), (0.5, 1), "Time"),
-        {"name": "Targets", "components": [place((0.5, 1), (0, -96), (640, 64), (0.5, 1))],
-         "children": [text("Caption", "Targets left", pos=(-120, 0), size=(360, 64), font=34),
-                      text("Count", "0", pos=(170, 0), size=(160, 64), font=46,
-                           color=[1, 0.85, 0.3, 1])]},
-        {"name": "Coins", "components": [place((1, 1), (-180, -40), (360, 64), (1, 1))],
-         "children": [text("Caption", "Coins", pos=(-90, 0), size=(180, 64), font=32,
-                           align="MiddleLeft"),
-                      text("Count", "0", pos=(60, 0), size=(240, 64), font=40,
-                           color=[1, 0.85, 0.3, 1], align="MiddleRight")]},
-        bar("PlayerHealth", [0.2, 0.85, 0.3, 1], (40, 40), (460, 40), (0, 0), (0, 0),
-            "Health"),
-        {"name": "EnemyBars", "components": [place((0, 1), (170, -40), (420, 60 * len(enemies)),
-                                                   (0, 1))],
-         "children": [bar(e["bar"], [0.9, 0.2, 0.2, 1], (0, -60 * i), (400, 40), (0, 1), (0, 1),
-                          e["label"]) for i, e in enumerate(enemies)]},
-        {"name": "SwipeHint", "active": False,
-         "components": [place((0.5, 0), (0, 220), (900, 70))],
-         "children": [text("Text", "Catch the gangsters before the time runs out!", size=(900, 70),
-                           font=32, color=[1, 1, 1, 0.8])]},
-    ]
-    for h in hud:
-        h["active"] = False
-    panels = [
-        panel("Briefing", [
-            text("Title", "Level", pos=(0, 270), font=72, color=[1, 0.8, 0.2, 1]),
-            text("Mission", "", pos=(0, 110), size=(960, 200), font=40),
-            button("Play", "Play", [call("btn_Play")], pos=(0, -130), size=(420, 120), font=52),
-            button("HowToPlay", "How to play", [call("HowToPlay")], pos=(0, -280),
-                   size=(420, 90), color=BUTTON_ALT, font=36),
-        ], active=True),
-        panel("Pause", [
-            text("Title", "Paused", pos=(0, 260), font=72),
-            button("Resume", "Resume", [call("Resume")], pos=(0, 90), size=(460, 110)),
-            button("HowToPlay", "How to play", [call("HowToPlay")], pos=(0, -40),
-                   size=(460, 90), color=BUTTON_ALT),
-            button("Restart", "Restart", [call("btn_restart")], pos=(-200, -200),
-                   color=BUTTON_ALT),
-            button("MainMenu", "Main menu", [call("btn_main")], pos=(200, -200),
-                   color=BUTTON_ALT),
-        ]),
-        panel("TimeUp", [text("Title", "Time is up!", pos=(0, 250), font=72,
-                              color=[1, 0.45, 0.3, 1]),
-                         text("Hint", "The gangsters got away.", pos=(0, 120), font=40)]
-              + result_buttons(True)),
-        panel("GameOver", [text("Title", "Game over", pos=(0, 250), font=72,
-                                color=[1, 0.3, 0.3, 1]),
-                           text("Hint", "Your bike is wrecked.", pos=(0, 120), font=40)]
-              + result_buttons(True)),
-        panel("Crash", [text("Title", "Crashed!", pos=(0, 250), font=72,
-                             color=[1, 0.3, 0.3, 1])] + result_buttons(False)),
-        panel("Success", [
-            text("Title", "Level complete!", pos=(0, 280), font=72, color=[0.4, 1, 0.5, 1]),
-            text("Reward", "+100 coins", pos=(0, 170), font=48, color=[1, 0.85, 0.3, 1]),
-            text("Motivation", "", pos=(0, 80), font=40),
-            text("Coins", "0", pos=(0, 0), size=(600, 60), font=36, color=[1, 0.85, 0.3, 1]),
-            button("Next", "Next level", [call("btn_next")], pos=(0, -120), size=(460, 110)),
-        ] + result_buttons(False)),
-        panel("HowToPlay", [
-            text("Title", "How to play", pos=(0, 280), font=64),
-            text("Body", "Chase the gangsters' cars and shoot them before the time runs out.\n"
-                 "Keep away from their bullets and from the barriers.\n"
-                 "The bar at the top shows the time left; the counter, the cars still to stop.",
-                 pos=(0, 60), size=(1000, 300), font=34),
-            button("Close", "Close", [call("Hide", target="Canvas/HowToPlay",
-                                           component="PanelToggle")],
-                   pos=(0, -260), color=BUTTON_ALT),
-        ], extra=[{"type": "PanelToggle"}]),
-        {"name": "Loading", "active": False, "components": [
-            stretch(), {"type": "Image", "color": [0, 0, 0, 0.92]}],
-         "children": [text("Text", "Loading...", font=64)]},
-        {"name": "NativeAd", "components": [place((1, 0), (-30, 30), (420, 160), (1, 0)),
-                                            {"type": "Image", "color": [1, 1, 1, 0.9]}],
-         "children": [text("Text", "Sponsored", size=(400, 140), font=36,
-                           color=[0.2, 0.2, 0.2, 1])]},
-    ]
-    return {"name": "Canvas", "components": [{"type": "Canvas"}], "children": hud + panels}
-
-
-def mesh(kind, color, **extra):
-    m = {"type": "MeshRenderer", "mesh": kind, "color": color}
-    m.update(extra)
-    return m
-
-
-def rider():
-    return {"name": "Player", "tag": "Player", "position": [0, 0.55, 0], "components": [
-        mesh("box", [0.15, 0.15, 0.18, 1]),
-        {"type": "HealthManager", "behaviour": "player", "maxHealth": 100,
-         "healthProgress": {"ref": "Canvas/PlayerHealth/Fill"},
-         "smokeParticles": {"ref": "Player/Smoke"}, "wreckedPrefab": {"template": "BikeWreck"}},
-    ], "children": [
-        {"name": "Main", "children": [
-            {"name": "Player", "position": [0, 0.9, -0.1], "scale": [0.45, 0.5, 0.45],
-             "components": [mesh("capsule", [0.85, 0.85, 0.9, 1], material="RiderSkin")],
-             "children": [{"name": "Helmet", "position": [0, 1.1, 0.1], "scale": [1.3, 0.8, 1.3],
-                           "components": [mesh("sphere", [0.9, 0.2, 0.15, 1])]}]},
-            {"name": "Steer", "position": [0, 0.75, 0.7], "rotation": [0, 0, 90],
-             "scale": [0.08, 0.45, 0.08],
-             "components": [mesh("cylinder", [0.6, 0.6, 0.65, 1])]},
-        ]},
-        {"name": "FrontWheel", "position": [0, -0.2, 0.85], "rotation": [0, 0, 90],
-         "scale": [0.7, 0.12, 0.7], "components": [mesh("cylinder", [0.05, 0.05, 0.05, 1])]},
-        {"name": "BackWheel", "position": [0, -0.2, -0.85], "rotation": [0, 0, 90],
-         "scale": [0.7, 0.12, 0.7], "components": [mesh("cylinder", [0.05, 0.05, 0.05, 1])]},
-        {"name": "Smoke", "active": False, "position": [0, 1.2, -0.6], "scale": [0.8, 0.8, 0.8],
-         "components": [mesh("sphere", [0.35, 0.35, 0.35, 0.6])]},
-    ]}
-
-
-def enemy(e):
-    return {"name": e["name"], "tag": "Enemy", "position": e["pos"], "rotation": [0, e["yaw"], 0],
-            "components": [
-                mesh("box", e["color"]),
-                {"type": "HealthManager", "behaviour": "enemy", "maxHealth": 100,
-                 "healthProgress": {"ref": "Canvas/EnemyBars/" + e["bar"] + "/Fill"},
-                 "smokeParticles": {"ref": e["name"] + "/Smoke"},
-                 "wreckedPrefab": {"template": "CarWreck"}},
-                {"type": "ShootingAI", "isAlive": True},
-                {"type": "MinimapMarker", "icon": "", "color": [1, 0.2, 0.2, 1]},
-            ],
-            "children": [
-                {"name": "ChassisJoint(Clone)", "position": [0, 0.75, -0.2],
-                 "scale": [0.9, 0.5, 0.55], "components": [mesh("box", [0.1, 0.1, 0.12, 1])]},
-                {"name": "Gunner", "position": [0, 1.25, -0.2], "scale": [0.3, 0.35, 0.3],
-                 "components": [mesh("capsule", [0.2, 0.2, 0.2, 1])]},
-                {"name": "Smoke", "active": False, "position": [0, 1.6, 0.6],
-                 "components": [mesh("sphere", [0.3, 0.3, 0.3, 0.6])]},
-            ]}
-
-
-def street(length, seed):
-    objs = [
-        {"name": "Ground", "tag": "Ground", "position": [0, 0, length / 2 - 20],
-         "scale": [12, 1, length / 10 + 6],
-         "components": [mesh("plane", [0.32, 0.42, 0.28, 1])]},
-        {"name": "Road", "position": [0, 0.01, length / 2 - 20], "scale": [10, 0.02, length + 40],
-         "components": [mesh("box", [0.2, 0.2, 0.22, 1])]},
-    ]
-    for i in range(0, int(length), 8):
-        objs.append({"name": "Stripe%d" % i, "position": [0, 0.03, i - 10],
-                     "scale": [0.25, 0.02, 3], "components": [mesh("box", [0.95, 0.9, 0.6, 1])]})
-    palette = [[0.55, 0.5, 0.45, 1], [0.4, 0.45, 0.55, 1], [0.6, 0.35, 0.3, 1],
-               [0.35, 0.4, 0.35, 1], [0.7, 0.65, 0.55, 1]]
-    k = seed
-    for side in (-1, 1):
-        z = -10
-        while z < length:
-            k = (k * 1103515245 + 12345) % 2147483648
-            h = 6 + (k >> 8) % 18
-            w = 7 + (k >> 4) % 6
-            objs.append({"name": "Building%d" % len(objs), "position": [side * (13 + w / 2), h / 2, z + w / 2],
-                         "scale": [w, h, w - 1], "components": [mesh("box", palette[k % 5])]})
-            z += w + 2
-    return objs
-
-
-def level(n, enemies, length=160, seed=7):
-    setup = {
-        "type": "GameSetup",
-        "howToPlay": {"ref": "Canvas/HowToPlay"},
-        "loading": {"ref": "Canvas/Loading"},
-        "successDialogue": {"ref": "Canvas/Success"},
-        "timeUpDialogue": {"ref": "Canvas/TimeUp"},
-        "missionStatementDialogue": {"ref": "Canvas/Briefing"},
-        "pauseButton": {"ref": "Canvas/PauseButton"},
-        "pauseDialogue": {"ref": "Canvas/Pause"},
-        "crashDialogue": {"ref": "Canvas/Crash"},
-        "gameOverDialogue": {"ref": "Canvas/GameOver"},
-        "nativeAdPanel": {"ref": "Canvas/NativeAd"},
-        "GamePlayObjects": [{"ref": "Canvas/" + p} for p in
-                            ("PauseButton", "TimeBar", "Targets", "Coins", "PlayerHealth",
-                             "EnemyBars")],
-        "nativeAdCamera": {"ref": "NativeAdCamera"},
-        "targetText": {"ref": "Canvas/Targets/Count"},
-        "motivationText": {"ref": "Canvas/Success/Motivation"},
-        "cashText": [{"ref": "Canvas/Coins/Count"}, {"ref": "Canvas/Success/Coins"}],
-        "maxTime": 100,
-        "timeProgressBar": {"ref": "Canvas/TimeBar/Fill"},
-        "swipeSprite": {"ref": "Canvas/SwipeHint"},
-        "levelNoText": {"ref": "Canvas/Briefing/Title"},
-        "missionStatement": {"ref": "Canvas/Briefing/Mission"},
-        "playerTextures": ["skins/rider_1", "skins/rider_2", "skins/rider_3", "skins/rider_4"],
-        "playerMaterial": "RiderSkin",
-        "player": {"ref": "Player"},
-        "rewardedVideoBtn": [{"ref": "Canvas/TimeUp/Revive"}, {"ref": "Canvas/GameOver/Revive"}],
-    }
-    objects = [
-        {"name": "MainCamera", "tag": "MainCamera", "position": [0, 3.6, -8.5],
-         "rotation": [14, 0, 0], "components": [
-             {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 600,
-              "clearColor": [0.55, 0.7, 0.88, 1]},
-             {"type": "AudioSource", "loop": True, "volume": 0.55},
-             setup,
-             {"type": "GamePlay", "maxTarget": len(enemies)},
-         ]},
-        {"name": "NativeAdCamera", "position": [0, 50, 0], "rotation": [90, 0, 0],
-         "components": [{"type": "Camera", "depth": 5, "viewportRect": [0.75, 0.0, 0.25, 0.25],
-                         "fieldOfView": 40}]},
-        {"name": "Sun", "rotation": [50, -35, 0], "components": [
-            {"type": "Light", "intensity": 1.05, "shadows": True, "shadowDistance": 70},
-            {"type": "RenderSettings", "ambientColor": [0.5, 0.52, 0.58, 1], "fog": True,
-             "fogColor": [0.62, 0.72, 0.85, 1], "fogStart": 80, "fogEnd": 420}]},
-        rider(),
-    ]
-    objects += [enemy(e) for e in enemies]
-    objects.append({"name": "Barrier", "tag": "Obstacle", "position": [3.2, 0.5, 30],
-                    "scale": [2.5, 1, 0.6], "components": [
-                        mesh("box", [0.9, 0.75, 0.1, 1]), {"type": "PlayerHealth"}]})
-    objects += street(length, seed + n)
-    objects.append(canvas(enemies))
-    objects.append(story())
-    objects += [
-        {"name": "LogSettings", "components": [{"type": "LogSettings", "isActive": True}]},
-        {"name": "FireBaseAnalyticsManager", "keepAcrossScenes": True,
-         "components": [{"type": "FireBaseAnalyticsManager", "IsLogEnabled": False}]},
-        {"name": "AdService", "keepAcrossScenes": True, "components": [{"type": "AdService"}]},
-    ]
-    return {"comment": "Written by tools/scenes/make_levels.py; edit the script, not this file.",
-            "objects": objects}
 
 
 # ---- The story players: the typed dialogue and the picture-and-voice story board ----
@@ -386,15 +101,19 @@ def story():
               "StoryBoard": {"ref": "StoryCanvas/Typing/Text"}}
     if TYPE_TICK:
         typing["clip"] = TYPE_TICK
+    # Centred under the top bars (time, targets, the gangsters' health), between the minimap
+    # and the top-right buttons, and above every control of either hand's layout: the story
+    # types out in the first seconds of play, when the rider already needs the drift and brake
+    # pedals and the health bar.
     panel = {"name": "Typing", "components": [
-        place((0.5, 0), (0, 15), (1500, 180), (0.5, 0)),
-        {"type": "Image", "sprite": "ui/plate_1500x180", "color": [0.04, 0.05, 0.1, 0.9],
+        place((0.5, 1), (0, -196), (940, 170), (0.5, 1)),
+        {"type": "Image", "sprite": "ui/plate_940x170", "color": [0.04, 0.05, 0.1, 0.9],
          "raycastTarget": False},
         {"type": "AudioSource", "volume": 0.6}, typing],
         "children": [
             {"name": "Text", "active": False, "components": [
                 place((0, 0), (0, 0), (-90, -36), anchor_max=(1, 1)),
-                {"type": "Text", "text": "", "fontSize": 32, "alignment": "MiddleLeft",
+                {"type": "Text", "text": "", "fontSize": 28, "alignment": "MiddleLeft",
                  "color": [0.95, 0.95, 0.9, 1]}]},
             button("Close", "x", [call("Skip", target="StoryCanvas/Typing",
                                        component="TextTyping")],
@@ -410,43 +129,262 @@ def story():
         "children": boards + [panel]}
 
 
-def cars(count, spread, seed):
-    colors = [[0.75, 0.1, 0.1, 1], [0.1, 0.2, 0.6, 1], [0.15, 0.15, 0.15, 1],
-              [0.8, 0.75, 0.2, 1], [0.5, 0.1, 0.55, 1]]
-    out = []
-    for i in range(count):
-        out.append({"name": "GangsterCar%d" % (i + 1), "bar": "Enemy%dBar" % (i + 1),
-                    "label": "Gangster car %d" % (i + 1),
-                    "pos": [(-2.5 if i % 2 == 0 else 2.5), 0.6, 18 + i * spread],
-                    "yaw": 0 if (i + seed) % 3 else 4, "color": colors[(i + seed) % len(colors)]})
-    return out
+
+def bullet(name, comment, damage_player, damage_enemy, impact, color, length, radius=0.1):
+    return {"name": name, "tag": "Bullet", "comment": comment, "components": [
+        {"type": "Rigidbody", "mass": 0.05, "useGravity": False, "drag": 0, "angularDrag": 0,
+         "interpolate": True, "continuousCollision": True},
+        {"type": "SphereCollider", "radius": radius, "layer": "Bullet"},
+        {"type": "BulletScript", "palyerDamage": damage_player, "enemyDamage": damage_enemy,
+         "hitExplosionPrefab": {"template": impact}}],
+        "children": [
+            {"name": "Tracer", "scale": [0.14, 0.14, length], "components": [
+                mesh("sphere", color, castShadows=False, receiveShadows=False)]},
+            {"name": "Glow", "components": [{
+                "type": "ParticleEmitter", "rateOverTime": 30, "startLifetime": [0.08, 0.08],
+                "startSpeed": [0, 0], "startSize": [0.7, 0.8],
+                "colorOverLifetime": [[0] + color[:3] + [0.9], [1] + color[:3] + [0]],
+                "shape": "Point", "maxParticles": 3, "simulationSpace": "Local",
+                "blending": "Additive", "texture": "fx/glow"}]}]}
+
+
+def gangster_bullet():
+    """The gangster gunners' heavier round: the EnemyBullet's look with its own damage."""
+    with open(os.path.join(CONTENT, "templates", "EnemyBullet.json")) as f:
+        doc = json.load(f)
+    doc["name"] = "GangsterBullet"
+    doc["comment"] = ("A round of a gangster car's machine gun (the EnemyBullet's tracer, glow and "
+                      "sparks), heavier than a gunman's pistol: it hurts only the rider.")
+    for c in doc["components"]:
+        if c["type"] == "BulletScript":
+            c["palyerDamage"] = levels.BALANCE["gunner_damage"]
+    return doc
 
 
 TEMPLATES = {
     "CarWreck": {"name": "CarWreck", "tag": "Wreck",
                  "comment": "A burnt-out car left where an enemy car died, still burning.",
-                 "components": [{"type": "MeshRenderer", "mesh": "model:wrecked_car.glb"}],
+                 "components": [model("wrecked_car")],
                  "children": [{"name": "Flames", "position": [0, 0.6, 0], "template": "Fire"}]},
-    "BikeWreck": {"name": "BikeWreck", "tag": "Wreck", "scale": [0.8, 0.4, 1.6],
-                  "components": [mesh("box", [0.1, 0.1, 0.1, 1])]},
+    "BikeWreck": {"name": "BikeWreck", "tag": "Wreck",
+                  "comment": "The rider's bike on its side where the rider went down, smoking.",
+                  "components": [model("wrecked_bike")],
+                  "children": [{"name": "Smoke", "position": [0, 0.5, 0], "template": "Smoke"}]},
+    "GunmanDown": {"name": "GunmanDown", "tag": "Wreck",
+                   "comment": "A gunman knocked flat where he stood; gone after a while.",
+                   "rotation": [-90, 0, 0], "position": [0, 0.25, 0],
+                   "components": [model("gunman", color=[0.7, 0.7, 0.7, 1]),
+                                  {"type": "ParticleEmitter", "loop": False, "duration": 0.1,
+                                   "rateOverTime": 0, "bursts": [[0, 8]],
+                                   "startLifetime": [0.6, 1.0], "startSpeed": [0.5, 1.5],
+                                   "startSize": [0.5, 0.8], "colorOverLifetime": [
+                                       [0, 0.6, 0.58, 0.55, 0.6], [1, 0.6, 0.58, 0.55, 0]],
+                                   "shape": "Sphere", "shapeRadius": 0.3, "maxParticles": 8,
+                                   "texture": "fx/smoke", "textureSheet": [2, 2]}]},
+    "PlaneBullet": bullet("PlaneBullet", "A round of the player's wing guns: hurts only enemies.",
+                          0, 10, "ImpactSparks", [1, 0.95, 0.5, 1], 0.9, radius=0.3),
+    "PlaneRocket": bullet("PlaneRocket", "The player's rocket: slow, heavy, a blast where it lands.",
+                          0, 35, "HitExplosion", [1, 0.5, 0.2, 1], 1.2, radius=0.25),
 }
 
 
-def write(path, doc):
-    text = json.dumps(doc, indent=1)
-    # Keep number lists (positions, colours) on one line.
-    text = re.sub(r"\[\s+([-0-9.e,\s]+?)\s+\]",
-                  lambda m: "[" + " ".join(m.group(1).split()) + "]", text)
-    with open(path, "w") as f:
-        f.write(text + "\n")
-
-
-def main():
-    write(os.path.join(CONTENT, "scenes", "level1.json"), level(1, cars(3, 14, 1)))
-    os.makedirs(os.path.join(CONTENT, "templates"), exist_ok=True)
+def main(argv):
+    out_scenes = os.path.join(CONTENT, "scenes")
+    out_templates = os.path.join(CONTENT, "templates")
+    if "--out" in argv:
+        i = argv.index("--out")
+        if i + 1 >= len(argv):
+            print("make_levels: --out needs a folder", file=sys.stderr)
+            return 2
+        out_scenes = out_templates = argv[i + 1]
+        os.makedirs(out_scenes, exist_ok=True)
+    built = []
+    for spec in levels.LEVELS:
+        doc, info = levels.build(spec, story())
+        problem = check(spec["file"], doc)
+        if problem:
+            print("make_levels: " + problem, file=sys.stderr)
+            return 2
+        write(os.path.join(out_scenes, spec["file"] + ".json"), doc)
+        built.append((spec, doc))
+        print("%s: %s, city %d, %d objects (the city's %d)" % (
+            spec["file"], spec["title"], spec["city"], count(doc["objects"]),
+            info["district"].info["objects"]))
+    with open(os.path.join(out_scenes, "README.md"), "w") as f:
+        f.write(readme(built))
+    TEMPLATES["GangsterBullet"] = gangster_bullet()
+    TEMPLATES.update(guns.templates())
     for name, doc in TEMPLATES.items():
-        write(os.path.join(CONTENT, "templates", name + ".json"), doc)
+        write(os.path.join(out_templates, name + ".json"), doc)
+    return 0
+
+
+# ---- content/scenes/README.md: each level's actors and controls, read off the scenes ----
+
+def find(objects, path):
+    name, _, rest = path.partition("/")
+    for o in objects:
+        if o.get("name") == name:
+            return find(o.get("children", []), rest) if rest else o
+    return None
+
+
+def children(objects, path):
+    o = find(objects, path)
+    return [c["name"] for c in o.get("children", [])] if o else []
+
+
+def has(o, component):
+    return o is not None and any(c["type"] == component for c in o.get("components", []))
+
+
+def calls(bindings):
+    out = []
+    for b in bindings or []:
+        arg = " %s" % json.dumps(b["argument"]) if "argument" in b else ""
+        out.append("`%s` %s.%s%s" % (b["target"]["ref"], b["component"], b["operation"], arg))
+    return out
+
+
+def control_lines(objects, root):
+    lines = []
+    for c in find(objects, root).get("children", []):
+        comps = {k["type"]: k for k in c.get("components", [])}
+        what = []
+        if "PressBinding" in comps:
+            pb = comps["PressBinding"]
+            for key, label in (("onPointerDown", "pressed"), ("onPointerUp", "let go"),
+                               ("whileHeld", "every frame held")):
+                if calls(pb.get(key)):
+                    what.append("%s: %s" % (label, ", ".join(calls(pb.get(key)))))
+        if "Button" in comps and calls(comps["Button"].get("onClick")):
+            what.append("click: " + ", ".join(calls(comps["Button"]["onClick"])))
+        if "GestureJoystick" in comps:
+            what.append("on-screen joystick \"%s\" (JoystickEvent drives the rider's lean)"
+                        % comps["GestureJoystick"].get("joystickName", c["name"]))
+        if "ControlKeys" in comps:
+            what.append("keys " + ", ".join(comps["ControlKeys"]["keys"]))
+        if what:
+            lines.append("  - `%s/%s`: %s" % (root, c["name"], "; ".join(what)))
+    return lines
+
+
+def readme(built):
+    out = ["# Level scenes", "",
+           "Written by `tools/scenes/make_levels.py` with the scenes themselves; edit the script,",
+           "not this file. Paths are names joined by `/` from a root object, as play scripts and",
+           "`expect`/`send` lines take them. Every level scene has the level controller on",
+           "`MainCamera` (GameSetup, GamePlay with the quota, CameraFollow, the chase camera),",
+           "the panels under `Canvas` (Briefing, Pause, TimeUp, GameOver, Success, HowToPlay,",
+           "Loading) and the story boards under `StoryCanvas`. Damage reaches an enemy through",
+           "`ApplyDamage` sent to its damageable part (the object tagged \"Enemy\" with the",
+           "HealthManager), never to the car.", ""]
+    for spec, doc in built:
+        o = doc["objects"]
+        scene = {"bonus_level1": "Level1", "bonus_level2": "Level2"}.get(spec["file"],
+                                                                        spec["file"])
+        out.append("## %s: %s" % (scene, spec["title"]))
+        out.append("")
+        quota = [c for c in find(o, "MainCamera")["components"] if c["type"] == "LevelQuota"][0]
+        out.append("File `content/scenes/%s.json`, city %d. Quota %d in mission 1, %d more in "
+                   "each later mission, at most %d (LevelQuota). %s" % (
+                       spec["file"], spec["city"], spec["quota"], quota["perMission"],
+                       quota["most"], spec["goal"]))
+        if spec.get("twist"):
+            out.append("")
+            out.append("Twist: " + spec["twist"])
+        out.append("")
+        flying = has(find(o, "Player"), "AircraftController")
+        if flying:
+            out.append("- rider: `Player` (tagged \"Player\"; the aircraft: AircraftController, "
+                       "PlayerController, PlayerManager, its HealthManager)")
+        else:
+            out.append("- rider: `Player` (tagged \"Player\": MotorbikeController, HealthManager, "
+                       "DamageHandler), ramming trigger `Player/HitCheck`, figure "
+                       "`Player/Main/Player`, bars `Player/Main/Steer`")
+            out.append("- robot: `Robot` (RobotPlay, RobotFollow), muzzles " +
+                       ", ".join("`Robot/%s`" % m for m in children(o, "Robot")))
+        for car in children(o, "Enemies"):
+            path = "Enemies/" + car
+            if car.startswith("GangsterCar"):
+                out.append("- gangster car `%s` (tagged \"EnemyCar\": CarAIController, "
+                           "CarDestruction): gunner and damageable part `%s/Gunner` (ShootingAI, "
+                           "HealthManager, MinimapMarker), gun `%s/Gunner/ChassisJoint(Clone)/Gun`"
+                           % (path, path, path))
+        for group, label in (("Enemies/Gunmen", "gunman (EnemyAI, NavMeshMovement, ShootingAI, "
+                                                "HealthManager)"),
+                             ("Enemies/Aircraft", "enemy aircraft (EnemyPilot, ShootingAI, "
+                                                  "HealthManager, death hook EnemyDead)"),
+                             ("Traffic", "traffic car (CarsWaypoint)"),
+                             ("Obstacles", "obstacle (PlayerHealth: 25 off the rider a contact)"),
+                             ("Decor", "decoration (a spinning sign SignN: ObjectRotation on "
+                                       "its Spinner; a street camera CctvN: LookAt on its Head, "
+                                       "after the rider)")):
+            names = children(o, group)
+            if names:
+                out.append("- %s: %s" % (label, ", ".join("`%s/%s`" % (group, n) for n in names)))
+        if find(o, "Enemies/Prisoner"):
+            out.append("- scripted walker `Enemies/Prisoner` (MoveTowards; reaching "
+                       "`Routes/Walker`'s end wins), the van `Enemies/PoliceVan`")
+        out.append("- cameras: `MainCamera` (chase, CameraFollow with two views), "
+                   "`Cameras/MinimapRig` (MiniMapCameraFollow) with `Cameras/MinimapRig/"
+                   "MinimapCamera`, `Cameras/NativeAdCamera`; the minimap `Canvas/Minimap`")
+        root = "Canvas/FlightControls" if flying else "Canvas/RiderControls"
+        out.append("- on-screen controls `%s`:" % root)
+        out += control_lines(o, root)
+        out.append("")
+    return "\n".join(out)
+
+
+# ---- checks: what would make a level unplayable, said in one line before anything is written ----
+
+ROUTE_FIELDS = ("path", "PathNo", "route", "MovingPoints")
+
+
+def walk_objects(objects, prefix=""):
+    for o in objects:
+        path = prefix + o.get("name", o.get("template", "?"))
+        yield path, o
+        yield from walk_objects(o.get("children", []), path + "/")
+
+
+def check(name, doc):
+    """The problems of a level scene that the bot could not win or the game would trip on: a
+    gunner without a target, a route or patrol with no way-points, a rider without a figure to
+    wear the chosen skin. Returns one line for the first one found, or None."""
+    objects = doc["objects"]
+    for path, o in walk_objects(objects):
+        for c in o.get("components", []):
+            kind = c["type"]
+            if kind == "ShootingAI" and c.get("isAlive"):  # a silent one aims at nothing
+                target = c.get("target", {}).get("ref")
+                if not target or find(objects, target) is None:
+                    return "%s: %s: ShootingAI has no target (%s)" % (name, path,
+                                                                     target or "none set")
+            for field in ROUTE_FIELDS:
+                if field in c and isinstance(c[field], dict) and "ref" in c[field]:
+                    route = find(objects, c[field]["ref"])
+                    if route is None or len(route.get("children", [])) < 2:
+                        return "%s: %s: %s.%s %s has no way-points" % (
+                            name, path, kind, field, c[field]["ref"])
+            if kind == "NavMeshMovement" and not c.get("targertArray"):
+                return "%s: %s: NavMeshMovement has no way-points" % (name, path)
+            if kind == "ChosenRider":
+                for k, r in enumerate(c.get("riders", [])):
+                    figure = find(objects, r["ref"])
+                    if figure is None or not has(figure, "MeshRenderer"):
+                        return "%s: %s: rider %d has no model (%s)" % (name, path, k, r["ref"])
+            if kind == "GameSetup":
+                riders = find(objects, "Player/Main/Player")
+                if riders is not None and len(c.get("playerTextures", [])) < len(
+                        riders.get("children", [])):
+                    return "%s: %s: fewer rider skins than riders" % (name, path)
+    return None
+
+
+def count(objects):
+    return sum(1 + count(o.get("children", [])) for o in objects)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))

@@ -1,15 +1,13 @@
 #!/usr/bin/env python3
 """Writes the menu scenes (the rider and gun selection come from make_selection.py, the
-cut-scene "AnimationScene" from make_cutscene.py), the scenes that stand in for the ones still
-to come, the level scenes that share the first level's city for now, the scene registry and the
-link settings.
+cut-scene "AnimationScene" from make_cutscene.py, the level scenes from make_levels.py), the
+scenes that stand in for the ones still to come, the scene registry and the link settings.
 
 Screens are laid out on the 1920 x 1080 canvas (y up, positions from the anchor) and grouped
 as a designer would see them: Canvas/Header, Canvas/Main, Canvas/Links, one object per panel.
 Pictures come from tools/scenes/make_menu_art.py. Run from the repository root:
 python3 tools/scenes/make_menus.py
 """
-import copy
 import json
 import os
 import re
@@ -574,12 +572,15 @@ def settings_panel():
             stepper("ChangeMusicVolume", -10, 10, "80 %", bar="Bar")),
         row("Sound", "sound", "Sound", -670,
             stepper("ChangeSoundVolume", -10, 10, "100 %", bar="Bar")),
+        row("Quality", "gear", "Graphics", -795,
+            stepper("ChangeQuality", -1, 1, "Medium")),
         button("Done", "Done", [call("Menu", "MainMenu", "DeactivateObject", ref(S))],
                pos=(0, 36), size=(320, 100), color=ORANGE, anchor=(0.5, 0),
                icon="check"),
-    ], size=(1300, 960), extra=[{"type": "AudioSource"}, {
+    ], size=(1300, 1060), extra=[{"type": "AudioSource"}, {
         "type": "SettingsPanel", "buttonSound": SOUND_CLICK,
         "uiScaleText": ref(P + "/Size/Value"),
+        "qualityText": ref(P + "/Quality/Value"),
         "musicText": ref(P + "/Music/Value"), "soundText": ref(P + "/Sound/Value"),
         "musicBar": ref(P + "/Music/Bar/Fill"), "soundBar": ref(P + "/Sound/Bar/Fill"),
         "twoHandsChoice": ref(P + "/Controls/TwoHands"),
@@ -794,29 +795,11 @@ def write(path, doc):
         f.write(text_ + "\n")
 
 
-def level_copies():
-    """The level positions 2 to 5 and the bonus levels play the first level's city until they
-    get their own: copies of level1.json under their own names."""
-    with open(os.path.join(SCENES, "level1.json")) as f:
-        level1 = json.load(f)
-    for k in range(2, LEVEL_POSITIONS + 1):
-        doc = copy.deepcopy(level1)
-        doc["comment"] = ("Level position %d, for now the first level's city: copied from "
-                          "level1.json by tools/scenes/make_menus.py." % k)
-        write(os.path.join(SCENES, "level%d.json" % k), doc)
-    for n in range(1, BONUS_LEVELS + 1):
-        doc = copy.deepcopy(level1)
-        doc["comment"] = ("Bonus level %d, for now the first level's city: copied from "
-                          "level1.json by tools/scenes/make_menus.py." % n)
-        write(os.path.join(SCENES, "bonus_level%d.json" % n), doc)
-
-
 def main():
     write(os.path.join(SCENES, "consent.json"), consent_scene())
     write(os.path.join(SCENES, "main_menu.json"), main_menu_scene())
     write(os.path.join(SCENES, "mission_selection.json"), mission_selection_scene())
     write(os.path.join(SCENES, "level_selection.json"), level_selection_scene())
-    level_copies()
     write(os.path.join(CONTENT, "registry.json"), registry())
     os.makedirs(os.path.join(CONTENT, "settings"), exist_ok=True)
     write(os.path.join(CONTENT, "settings", "links.json"), LINKS)

@@ -260,6 +260,106 @@ Track makeEnemyDown() {
     return track;
 }
 
+// The robot's five guns. Each has to be told apart with the eyes closed, over the engine and the
+// music: the pistol a dry single crack, the submachine gun a tight snap short enough to repeat
+// ten times a second, the shotgun a wide boom with the pump after it, the rifle a supersonic
+// crack with a long echo down the street, the rocket a thump and a hiss that flies away.
+
+Track makeGunPistol() {
+    constexpr uint64_t kSeed = 0x6A501009;
+    Track track(0, false);
+    playGunshot(track, 0, 1.0, 0.7, seedFor(kSeed, 1));
+    // The slide going back and the case hitting the road.
+    playGrain(track, secondsToFrames(0.03), 0.35, 3200.0, 0.004, seedFor(kSeed, 2));
+    playMetalRing(track, secondsToFrames(0.16), 0.08, 3900.0, 0.025, seedFor(kSeed, 3));
+    saturate(track.samples(), 1.8);
+    addReverb(track, 0.35, 0.5, 0.12, 0.25);
+    return track;
+}
+
+Track makeGunSmg() {
+    constexpr uint64_t kSeed = 0x5A61100A;
+    Track track(0, false);
+    // Short and bright: the next round comes 0.1 s later and must not smear into this one.
+    Rng noise(seedFor(kSeed, 1));
+    Svf crackFilter;
+    Svf bodyFilter;
+    SineOscillator thump(0.2);
+    constexpr double kLength = 0.12;
+    render(track, 0, kLength, [&](double t) {
+        double n = noise.bipolar();
+        double crack = crackFilter.highPass(n, 3000.0, 0.7, kSr) * std::exp(-t / 0.002);
+        double body = bodyFilter.bandPass(n, 1400.0 + 2500.0 * std::exp(-t / 0.008), 0.9, kSr) *
+                      std::exp(-t / 0.018);
+        double low = thump.next(90.0 + 120.0 * std::exp(-t / 0.006), kSr) * std::exp(-t / 0.02);
+        return smoothRamp(t / 0.0003) * tailFade(t, kLength) *
+               (1.2 * crack + 1.1 * body + 0.5 * low);
+    });
+    playMetalRing(track, secondsToFrames(0.01), 0.06, 2900.0, 0.012, seedFor(kSeed, 2));
+    saturate(track.samples(), 2.2);
+    return track;
+}
+
+Track makeGunShotgun() {
+    constexpr uint64_t kSeed = 0x540A100B;
+    Track track(0, false);
+    // Two blasts a hair apart make the shot wide; the pump racks back and forth after it.
+    playGunshot(track, 0, 1.0, 1.5, seedFor(kSeed, 1));
+    playGunshot(track, secondsToFrames(0.004), 0.6, 1.3, seedFor(kSeed, 2));
+    playThud(track, 0, 0.8, 60.0, 0.09, seedFor(kSeed, 3));
+    playThud(track, secondsToFrames(0.34), 0.3, 240.0, 0.015, seedFor(kSeed, 4));
+    playGrain(track, secondsToFrames(0.34), 0.45, 2300.0, 0.006, seedFor(kSeed, 5));
+    playThud(track, secondsToFrames(0.45), 0.35, 200.0, 0.015, seedFor(kSeed, 6));
+    playGrain(track, secondsToFrames(0.45), 0.55, 2700.0, 0.007, seedFor(kSeed, 7));
+    saturate(track.samples(), 2.4);
+    addReverb(track, 0.55, 0.45, 0.2, 0.5);
+    return track;
+}
+
+Track makeGunRifle() {
+    constexpr uint64_t kSeed = 0x21F1100C;
+    Track track(0, false);
+    // The crack of the round breaking the sound barrier comes first and bright, the gun's
+    // report under it, and the street throws it back twice.
+    playGrain(track, 0, 2.0, 5200.0, 0.0018, seedFor(kSeed, 1));
+    playGunshot(track, secondsToFrames(0.002), 1.0, 1.25, seedFor(kSeed, 2));
+    playGunshot(track, secondsToFrames(0.19), 0.22, 1.4, seedFor(kSeed, 3));
+    playGunshot(track, secondsToFrames(0.41), 0.1, 1.5, seedFor(kSeed, 4));
+    // The bolt.
+    playMetalRing(track, secondsToFrames(0.5), 0.1, 1700.0, 0.03, seedFor(kSeed, 5));
+    saturate(track.samples(), 2.0);
+    addReverb(track, 0.8, 0.4, 0.3, 0.9);
+    return track;
+}
+
+Track makeGunRocket() {
+    constexpr uint64_t kSeed = 0x20C4100D;
+    Track track(0, false);
+    // The kick of the launch, then the motor's hiss, rising as it lights and falling away as
+    // the rocket leaves.
+    playThud(track, 0, 1.0, 55.0, 0.12, seedFor(kSeed, 1));
+    playGunshot(track, 0, 0.5, 1.5, seedFor(kSeed, 2));
+    {
+        Rng noise(seedFor(kSeed, 3));
+        Svf hissFilter;
+        Svf roarFilter;
+        SineOscillator flutter(0.1);
+        constexpr double kLength = 1.1;
+        render(track, 0, kLength, [&](double t) {
+            double n = noise.bipolar();
+            double away = std::exp(-t / 0.35);
+            double hiss = hissFilter.bandPass(n, 2600.0 + 1800.0 * std::exp(-t / 0.25), 0.8, kSr);
+            double roar = roarFilter.lowPass(n, 300.0 + 900.0 * away, 0.9, kSr);
+            double wobble = 1.0 + 0.25 * flutter.next(23.0, kSr);
+            return smoothRamp(t / 0.05) * tailFade(t, kLength) * away * wobble *
+                   (0.55 * hiss + 1.3 * roar);
+        });
+    }
+    saturate(track.samples(), 1.8);
+    addReverb(track, 0.6, 0.5, 0.22, 0.6);
+    return track;
+}
+
 }  // namespace
 
 void addCombatRecipes(std::vector<ClipRecipe>& out) {
@@ -267,6 +367,11 @@ void addCombatRecipes(std::vector<ClipRecipe>& out) {
     // which come often and from all sides, a little under; the fire is a bed.
     out.push_back({"bulletShot", kSampleRate, -6.0, makeBulletShot});
     out.push_back({"robotShot", kSampleRate, -3.0, makeRobotShot});
+    out.push_back({"gunPistol", kSampleRate, -4.0, makeGunPistol});
+    out.push_back({"gunSmg", kSampleRate, -8.0, makeGunSmg});
+    out.push_back({"gunShotgun", kSampleRate, -3.0, makeGunShotgun});
+    out.push_back({"gunRifle", kSampleRate, -3.0, makeGunRifle});
+    out.push_back({"gunRocket", kSampleRate, -3.0, makeGunRocket});
     out.push_back({"bulletImpact", kSampleRate, -8.0, makeBulletImpact});
     out.push_back({"explosion", kSampleRate, -3.0, makeExplosion});
     out.push_back({"fireLoop", kSampleRate, -12.0, makeFireLoop});

@@ -95,7 +95,9 @@ TEST(RenderModule, CameraTextureShowsInAnInterfaceImageTheRightWayUp) {
     EXPECT_GT(test::countPixels(shot, map.min, map.at(1, 0.3f), yellowish), 100)
         << "north is drawn at the top of the map";
     EXPECT_EQ(test::countPixels(shot, map.at(0, 0.6f), map.max, yellowish), 0);
-    EXPECT_EQ(e->module<platform::RenderModule>()->lastStats().cameras, 3);
+    // The map camera may have kept its last picture this frame (the quality's interval).
+    const platform::RenderStats& stats = e->module<platform::RenderModule>()->lastStats();
+    EXPECT_EQ(stats.cameras + stats.camerasSkipped, 3);
 }
 
 TEST(RenderModule, TexturesModelsAndImageFillsDraw) {

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
+#include "app/GameTypes.h"
 #include "platform/Platform.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderModule.h"
 #include "platform/window/WindowRunner.h"
-#include "app/GameTypes.h"
 
 namespace test {
 
@@ -40,6 +40,10 @@ WindowEngine::WindowEngine(std::filesystem::path content) {
     engine_ = std::make_unique<platform::Engine>(options);
     platform::installPlatformModules(*engine_);
     engine_->addModule(std::make_unique<platform::RenderModule>(*engine_));
+    // The fixtures' pictures are checked pixel by pixel where things stand, so they are drawn
+    // at the full resolution of the High preset whatever the default is; a test of the
+    // presets themselves clears this (RenderModule::setQualityOverride).
+    engine_->module<platform::RenderModule>()->setQualityOverride(1 + 2);
 }
 
 WindowEngine::~WindowEngine() {

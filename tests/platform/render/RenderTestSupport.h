@@ -32,7 +32,7 @@ bool glPresent(std::string& why);
     } while (0)
 
 /// An engine made for window mode (not headless) over the fixture scenes, with the platform's
-/// modules and a RenderModule, and its own data folder.
+/// modules and a RenderModule drawing at the High quality preset, and its own data folder.
 class WindowEngine {
 public:
     explicit WindowEngine(std::filesystem::path content = MP_TEST_SCENES);

@@ -112,6 +112,30 @@ bool Bitmap::probe(const std::uint8_t* data, std::size_t size, int& w, int& h, s
         error = "empty or oversized picture data";
         return false;
     }
+    // The decoder also reads formats no texture of the game comes in, and its readers of them
+    // have faults of their own (a PNM header's numbers overflow): those are refused unread.
+    static constexpr struct {
+        const char* magic;
+        std::size_t length;
+        const char* name;
+    } kUnused[] = {{"P1", 2, "PNM"},
+                   {"P2", 2, "PNM"},
+                   {"P3", 2, "PNM"},
+                   {"P4", 2, "PNM"},
+                   {"P5", 2, "PNM"},
+                   {"P6", 2, "PNM"},
+                   {"8BPS", 4, "PSD"},
+                   {"GIF8", 4, "GIF"},
+                   {"#?RADIANCE", 10, "HDR"},
+                   {"#?RGBE", 6, "HDR"},
+                   {"\x53\x80\xF6\x34", 4, "PIC"}};
+    for (const auto& format : kUnused) {
+        if (size >= format.length && std::memcmp(data, format.magic, format.length) == 0) {
+            error = std::string("a ") + format.name +
+                    " picture; the game reads PNG, JPEG, TGA and BMP pictures";
+            return false;
+        }
+    }
     if (!huffmanTablesFit(data, size, error)) {
         return false;
     }

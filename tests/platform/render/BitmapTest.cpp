@@ -74,14 +74,21 @@ TEST(Bitmap, AnUnknownChunkIsNamedEscaped) {
     EXPECT_EQ(error, "not a readable picture (\\x86\\xCF\\x19\\x9A PNG chunk not known)");
 }
 
-TEST(Bitmap, APictureOfNoPixelsIsRefused) {
-    const std::string pnm = "P6 4 0 255\n";
-    Bitmap b;
-    std::string error;
-    EXPECT_FALSE(
-        Bitmap::decode(reinterpret_cast<const std::uint8_t*>(pnm.data()), pnm.size(), b, error));
-    EXPECT_EQ(error, "a picture of 4 x 0 pixels, which has nothing to show");
-    EXPECT_TRUE(b.empty());
+// Formats no texture comes in are refused unread: the decoder's readers of them have faults of
+// their own (a PNM of height 0 it accepts, a PNM width that overflows its arithmetic).
+TEST(Bitmap, APictureInAFormatTheGameDoesNotUseIsRefusedUnread) {
+    for (const std::string picture :
+         {"P6 4 0 255\n", "P6 6666666660 1 255\n", "GIF89a\x01\x00\x01\x00"}) {
+        SCOPED_TRACE(picture);
+        Bitmap b;
+        std::string error;
+        EXPECT_FALSE(Bitmap::decode(reinterpret_cast<const std::uint8_t*>(picture.data()),
+                                    picture.size(), b, error));
+        EXPECT_NE(error.find("picture; the game reads PNG, JPEG, TGA and BMP pictures"),
+                  std::string::npos)
+            << error;
+        EXPECT_TRUE(b.empty());
+    }
 }
 
 // The JPEG decoder would write past a Huffman table whose counts add up to more than 256 codes.

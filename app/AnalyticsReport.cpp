@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/analytics/AnalyticsNames.h"
+#include "platform/core/Log.h"
 
 namespace game {
 namespace {
@@ -721,7 +722,11 @@ private:
             "their parameters are ignored");
         say(noLevel_, "engine level events without a level number",
             "they are left out of the levels");
-        say(unknownSource_, "events from an unknown source (\"" + firstUnknownSource_ + "\")",
+        // The source is whatever the sink's row holds.
+        say(unknownSource_,
+            "events from an unknown source (\"" +
+                platform::Log::printable(firstUnknownSource_, platform::Log::kMaxQuotedBytes) +
+                "\")",
             "they are only listed under Event names");
     }
 

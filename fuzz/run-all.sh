@@ -5,7 +5,8 @@ set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:?usage: fuzz/run-all.sh BUILD_DIR SECONDS}"
 seconds="${2:?seconds}"
-set -- scene template registry script wav gltf progress
+set -- scene template registry script wav gltf progress keyframes layers links navcache replay \
+    rig clips eventlog sink image store
 status=0
 while [ $# -gt 0 ]; do
     first="$1"

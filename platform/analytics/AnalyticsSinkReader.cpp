@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/analytics/AnalyticsSink.h"
+#include "platform/core/Log.h"
 #include "platform/store/SqliteFile.h"
 #include "platform/store/SqliteStatement.h"
 
@@ -87,20 +88,6 @@ struct Reading {
 };
 
 // SQLite's integrity report spans lines and starts with a banner; a report line must not.
-std::string oneLine(std::string text) {
-    const std::string banner = "*** in database main ***";
-    if (text.rfind(banner, 0) == 0) {
-        text.erase(0, banner.size());
-    }
-    for (char& c : text) {
-        if (c == '\n' || c == '\r' || c == '\t') {
-            c = ' ';
-        }
-    }
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? text : text.substr(first);
-}
-
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) {
@@ -129,7 +116,7 @@ Reading readFrom(sqlite3* db, const std::string& shown) {
         if (verdict != "ok") {
             // Whatever the check found, the rows before the damage may still read.
             r.damaged = true;
-            r.problems.push_back(shown + " is damaged (" + oneLine(verdict) +
+            r.problems.push_back(shown + " is damaged (" + SqliteFile::verdictLine(verdict) +
                                  "); the events that can still be read are shown");
         }
     }
@@ -163,9 +150,11 @@ Reading readFrom(sqlite3* db, const std::string& shown) {
             tables.push_back(list.text(0));
         }
         r.damaged = true;
-        r.problems.push_back(shown + " holds no table of events" +
-                             (tables.empty() ? std::string(" (it holds no tables at all)")
-                                             : " (its tables: " + joined(tables) + ")"));
+        r.problems.push_back(
+            shown + " holds no table of events" +
+            (tables.empty()
+                 ? std::string(" (it holds no tables at all)")
+                 : " (its tables: " + Log::printable(joined(tables), Log::kMaxQuotedBytes) + ")"));
         return r;
     }
     std::vector<std::string> missing;
@@ -177,7 +166,8 @@ Reading readFrom(sqlite3* db, const std::string& shown) {
     if (!missing.empty()) {
         r.damaged = true;
         r.problems.push_back(shown + ": its table of events lacks the columns " + joined(missing) +
-                             " (it has " + joined(columns) + ")");
+                             " (it has " + Log::printable(joined(columns), Log::kMaxQuotedBytes) +
+                             ")");
         return r;
     }
     SqliteStatement select(db,

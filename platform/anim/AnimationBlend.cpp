@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonLocator.h"
 #include "platform/core/JsonText.h"
 
 namespace platform {
@@ -90,8 +91,9 @@ bool AnimationBlend::fromJson(const std::string& name, const json& j, AnimationB
     }
     for (const auto& [key, value] : j.items()) {
         if (key != "parameter" && key != "parameters" && key != "clips" && key != "comment") {
-            pointer = "/" + key;
-            error = "unknown key \"" + key + "\" (expected parameter or parameters, clips)";
+            pointer = "/" + JsonLocator::escapeToken(key);
+            error = "unknown key " + JsonText::quoted(key) +
+                    " (expected parameter or parameters, clips)";
             return false;
         }
     }
@@ -103,7 +105,8 @@ bool AnimationBlend::fromJson(const std::string& name, const json& j, AnimationB
     if (one) {
         pointer = "/parameter";
         if (!j["parameter"].is_string() || j["parameter"].get<std::string>().empty()) {
-            error = "\"parameter\" expects a parameter name, got " + j["parameter"].dump();
+            error =
+                "\"parameter\" expects a parameter name, got " + JsonText::shown(j["parameter"]);
             return false;
         }
         b.parameters = {j["parameter"].get<std::string>()};
@@ -112,7 +115,7 @@ bool AnimationBlend::fromJson(const std::string& name, const json& j, AnimationB
         const json& p = j["parameters"];
         if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string() ||
             p[0].get<std::string>().empty() || p[1].get<std::string>().empty()) {
-            error = "\"parameters\" expects two parameter names, got " + p.dump();
+            error = "\"parameters\" expects two parameter names, got " + JsonText::shown(p);
             return false;
         }
         b.parameters = {p[0].get<std::string>(), p[1].get<std::string>()};
@@ -134,8 +137,8 @@ bool AnimationBlend::fromJson(const std::string& name, const json& j, AnimationB
         }
         for (const auto& [key, value] : e.items()) {
             if (key != "clip" && key != "at") {
-                pointer += "/" + key;
-                error = which + "unknown key \"" + key + "\" (expected clip, at)";
+                pointer += "/" + JsonLocator::escapeToken(key);
+                error = which + "unknown key " + JsonText::quoted(key) + " (expected clip, at)";
                 return false;
             }
         }
@@ -150,14 +153,14 @@ bool AnimationBlend::fromJson(const std::string& name, const json& j, AnimationB
         if (b.twoD()) {
             if (!at.is_array() || at.size() != 2 || !finite(at[0]) || !finite(at[1])) {
                 error = which + "\"at\" expects two numbers for a blend by two parameters, got " +
-                        at.dump();
+                        JsonText::shown(at);
                 return false;
             }
             entry.at = glm::vec2(at[0].get<float>(), at[1].get<float>());
         } else {
             if (!finite(at)) {
                 error = which + "\"at\" expects a number for a blend by one parameter, got " +
-                        at.dump();
+                        JsonText::shown(at);
                 return false;
             }
             entry.at = glm::vec2(at.get<float>(), 0);

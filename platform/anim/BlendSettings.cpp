@@ -15,7 +15,8 @@ using nlohmann::json;
 
 bool read(const json& j, BlendSettings& out, std::string& error) {
     if (!j.is_object()) {
-        error = "expects {BLEND: {\"parameter(s)\": ..., \"clips\": [...]}, ...}, got " + j.dump();
+        error = "expects {BLEND: {\"parameter(s)\": ..., \"clips\": [...]}, ...}, got " +
+                JsonText::shown(j);
         return false;
     }
     BlendSettings s;
@@ -23,7 +24,7 @@ bool read(const json& j, BlendSettings& out, std::string& error) {
         AnimationBlend blend;
         std::string why, pointer;
         if (!AnimationBlend::fromJson(name, value, blend, why, pointer)) {
-            error = "blend \"" + name + "\": " + why;
+            error = "blend " + JsonText::quoted(name) + ": " + why;
             return false;
         }
         s.set(std::move(blend));

@@ -19,40 +19,42 @@ bool read(const json& j, ClipSettings& out, std::string& error) {
         error =
             "expects {CLIP: {\"loop\": bool, \"speed\": number, \"from\": ANIMATION, "
             "\"source\": SOURCE}, ...}, got " +
-            j.dump();
+            JsonText::shown(j);
         return false;
     }
     ClipSettings s;
     for (const auto& [name, value] : j.items()) {
-        const std::string which = "clip \"" + name + "\": ";
+        const std::string which = "clip " + JsonText::quoted(name) + ": ";
         if (!value.is_object()) {
-            error = which + "expects an object of options, got " + value.dump();
+            error = which + "expects an object of options, got " + JsonText::shown(value);
             return false;
         }
         ClipOptions o;
         for (const auto& [key, v] : value.items()) {
             if (key == "loop") {
                 if (!v.is_boolean()) {
-                    error = which + "\"loop\" expects a bool, got " + v.dump();
+                    error = which + "\"loop\" expects a bool, got " + JsonText::shown(v);
                     return false;
                 }
                 o.loop = v.get<bool>();
             } else if (key == "speed") {
                 float speed = 0;
                 if (!JsonText::toFloat(v, speed) || speed < 0) {
-                    error = which + "\"speed\" expects a number not below 0, got " + v.dump();
+                    error =
+                        which + "\"speed\" expects a number not below 0, got " + JsonText::shown(v);
                     return false;
                 }
                 o.speed = speed;
             } else if (key == "from" || key == "source") {
                 if (!v.is_string()) {
-                    error = which + "\"" + key + "\" expects a name, got " + v.dump();
+                    error = which + JsonText::quoted(key) + " expects a name, got " +
+                            JsonText::shown(v);
                     return false;
                 }
                 (key == "from" ? o.from : o.source) = v.get<std::string>();
             } else if (key != "comment") {
-                error =
-                    which + "unknown option \"" + key + "\" (expected loop, speed, from, source)";
+                error = which + "unknown option " + JsonText::quoted(key) +
+                        " (expected loop, speed, from, source)";
                 return false;
             }
         }

@@ -21,6 +21,12 @@ struct Fault {
 };
 
 // A number a float holds: a finite double past a float's range would turn infinite.
+// A key as written ([1,0,0,1]) reads best in a message; escaped and cut short like any quote.
+std::string shownKey(const json& key) {
+    return Log::printable(key.dump(-1, ' ', false, json::error_handler_t::replace),
+                          Log::kMaxQuotedBytes);
+}
+
 bool finiteNumber(const json& v) {
     float f = 0;
     return JsonText::toFloat(v, f);
@@ -48,7 +54,7 @@ class Reader {
 public:
     bool clip(const std::string& name, const json& j, const std::string& at, AnimationClip& out,
               Fault& f) {
-        const std::string which = "clip \"" + name + "\": ";
+        const std::string which = "clip " + JsonText::quoted(name) + ": ";
         if (!j.is_object()) {
             return fail(f, at, which + "expects an object with \"tracks\"");
         }
@@ -60,25 +66,27 @@ public:
             const std::string here = at + "/" + JsonLocator::escapeToken(key);
             if (key == "length") {
                 if (!finiteNumber(v) || v.get<double>() < 0) {
-                    return fail(f, here, which + "\"length\" expects seconds, got " + v.dump());
+                    return fail(f, here,
+                                which + "\"length\" expects seconds, got " + JsonText::shown(v));
                 }
                 c.length = v.get<float>();
                 lengthGiven = true;
             } else if (key == "loop") {
                 if (!v.is_boolean()) {
-                    return fail(f, here, which + "\"loop\" expects a bool, got " + v.dump());
+                    return fail(f, here,
+                                which + "\"loop\" expects a bool, got " + JsonText::shown(v));
                 }
                 c.loop = v.get<bool>();
             } else if (key == "interpolation") {
                 if (!readInterpolation(v, interpolation)) {
                     return fail(f, here,
                                 which + "\"interpolation\" expects \"linear\" or \"step\", got " +
-                                    v.dump());
+                                    JsonText::shown(v));
                 }
             } else if (key != "tracks" && key != "comment") {
                 return fail(f, here,
-                            which + "unknown key \"" + key +
-                                "\" (expected tracks, length, loop, interpolation)");
+                            which + "unknown key " + JsonText::quoted(key) +
+                                " (expected tracks, length, loop, interpolation)");
             }
         }
         if (!j.contains("tracks") || !j["tracks"].is_array()) {
@@ -120,13 +128,13 @@ private:
                 if (!readInterpolation(v, interpolation)) {
                     return fail(f, at + "/interpolation",
                                 which + "\"interpolation\" expects \"linear\" or \"step\", got " +
-                                    v.dump());
+                                    JsonText::shown(v));
                 }
             } else if (key != "node" && key != "position" && key != "rotation" &&
                        key != "eulerAngles" && key != "scale" && key != "comment") {
                 return fail(f, at + "/" + JsonLocator::escapeToken(key),
-                            which + "unknown key \"" + key +
-                                "\" (expected node, position, rotation, eulerAngles, scale, "
+                            which + "unknown key " + JsonText::quoted(key) +
+                                " (expected node, position, rotation, eulerAngles, scale, "
                                 "interpolation)");
             }
         }
@@ -174,12 +182,13 @@ private:
                     shaped = finiteNumber(key[n]);
                 }
                 if (!shaped) {
-                    return fail(f, keyAt, keyWhich + "expects " + k.shape + ", got " + key.dump());
+                    return fail(f, keyAt,
+                                keyWhich + "expects " + k.shape + ", got " + shownKey(key));
                 }
                 float time = key[0].get<float>();
                 if (time < 0 || time < previous) {
                     return fail(f, keyAt,
-                                keyWhich + "has time " + key[0].dump() +
+                                keyWhich + "has time " + JsonText::shown(key[0]) +
                                     (time < 0 ? ", before 0" : ", before the key ahead of it"));
                 }
                 previous = time;
@@ -189,14 +198,18 @@ private:
                                                    key[3].get<float>());
                     track.values.insert(track.values.end(), {q.x, q.y, q.z, q.w});
                 } else if (k.property == AnimationClip::Property::Rotation) {
-                    glm::quat q(key[4].get<float>(), key[1].get<float>(), key[2].get<float>(),
-                                key[3].get<float>());
-                    float len = glm::length(q);
-                    if (!(len > 1e-6f)) {
+                    // Made unit length in doubles: the length of four floats near a float's
+                    // limit would overflow and turn the rotation into zeros.
+                    glm::dquat q(key[4].get<double>(), key[1].get<double>(), key[2].get<double>(),
+                                 key[3].get<double>());
+                    const double len = glm::length(q);
+                    if (!(len > 1e-6)) {
                         return fail(f, keyAt, keyWhich + "is not a rotation (all zero)");
                     }
                     q /= len;
-                    track.values.insert(track.values.end(), {q.x, q.y, q.z, q.w});
+                    track.values.insert(track.values.end(),
+                                        {static_cast<float>(q.x), static_cast<float>(q.y),
+                                         static_cast<float>(q.z), static_cast<float>(q.w)});
                 } else {
                     for (int n = 1; n <= 3; ++n) {
                         track.values.push_back(key[static_cast<std::size_t>(n)].get<float>());
@@ -235,8 +248,7 @@ bool KeyframeFile::parse(const std::string& shownFile, const std::string& text,
     for (const auto& [key, value] : doc.items()) {
         if (key != "clips" && key != "blends" && key != "comment") {
             return fail("/" + JsonLocator::escapeToken(key),
-                        "unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
-                            "\" (expected clips, blends)");
+                        "unknown key " + JsonText::quoted(key) + " (expected clips, blends)");
         }
     }
     std::vector<AnimationClip> readClips;
@@ -260,7 +272,7 @@ bool KeyframeFile::parse(const std::string& shownFile, const std::string& text,
             std::string why, pointer;
             const std::string at = "/blends/" + JsonLocator::escapeToken(name);
             if (!AnimationBlend::fromJson(name, value, blend, why, pointer)) {
-                return fail(at + pointer, "blend \"" + name + "\": " + why);
+                return fail(at + pointer, "blend " + JsonText::quoted(name) + ": " + why);
             }
             readBlends.set(std::move(blend));
         }

@@ -79,15 +79,80 @@ void JsonLocator::ws(std::size_t& i) const {
     }
 }
 
+namespace {
+
+void appendUtf8(std::string& s, unsigned long c) {
+    if (c < 0x80) {
+        s.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        s.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        s.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+}  // namespace
+
+// Decoded as the parser decodes it, so that a key written with escapes (a line break, a
+// character by its code) is found under the name the parse gave it.
 std::string JsonLocator::readString(std::size_t& i) const {
     std::string s;
     ++i;  // opening quote
+    auto hex4 = [this](std::size_t at, unsigned long& out) {
+        if (at + 4 > t_.size()) {
+            return false;
+        }
+        char digits[5] = {t_[at], t_[at + 1], t_[at + 2], t_[at + 3], 0};
+        char* end = nullptr;
+        out = std::strtoul(digits, &end, 16);
+        return end == digits + 4;
+    };
     while (i < t_.size() && t_[i] != '"') {
-        if (t_[i] == '\\' && i + 1 < t_.size()) {
-            s.push_back(t_[i + 1]);
-            i += 2;
-        } else {
+        if (t_[i] != '\\' || i + 1 >= t_.size()) {
             s.push_back(t_[i++]);
+            continue;
+        }
+        const char e = t_[i + 1];
+        i += 2;
+        unsigned long c = 0;
+        if (e == 'u' && hex4(i, c)) {
+            i += 4;
+            unsigned long low = 0;
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < t_.size() && t_[i] == '\\' &&
+                t_[i + 1] == 'u' && hex4(i + 2, low) && low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 6;
+            }
+            appendUtf8(s, c);
+            continue;
+        }
+        switch (e) {
+            case 'n':
+                s.push_back('\n');
+                break;
+            case 't':
+                s.push_back('\t');
+                break;
+            case 'r':
+                s.push_back('\r');
+                break;
+            case 'b':
+                s.push_back('\b');
+                break;
+            case 'f':
+                s.push_back('\f');
+                break;
+            default:
+                s.push_back(e);  // a quote, a backslash or a slash
+                break;
         }
     }
     ++i;  // closing quote

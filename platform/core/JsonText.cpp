@@ -212,8 +212,7 @@ bool parseWith(const std::string& shownFile, std::string_view text, json& out, s
 std::string JsonText::shown(const json& value) {
     switch (value.type()) {
         case json::value_t::string:
-            return "\"" +
-                   Log::printable(value.get_ref<const std::string&>(), Log::kMaxQuotedBytes) + "\"";
+            return quoted(value.get_ref<const std::string&>());
         case json::value_t::array:
             return value.empty() ? "[]" : "a list of " + std::to_string(value.size()) + " items";
         case json::value_t::object:
@@ -224,6 +223,10 @@ std::string JsonText::shown(const json& value) {
         default:
             return value.dump();
     }
+}
+
+std::string JsonText::quoted(std::string_view name) {
+    return "\"" + Log::printable(name, Log::kMaxQuotedBytes) + "\"";
 }
 
 bool JsonText::toFloat(const json& value, float& out) {

@@ -42,6 +42,9 @@ public:
     /// A value as a message quotes it: numbers, bools and null as written; strings in quotes,
     /// escaped and cut short; lists and objects by their size, never dumped whole.
     static std::string shown(const nlohmann::json& value);
+    /// A name from a file (a key, a clip, a layer) as a message quotes it: in quotes, escaped
+    /// and cut short, so that one message stays one short line whatever the file holds.
+    static std::string quoted(std::string_view name);
 
     /// A number that fits a float, as one; false for anything else (other kinds, and numbers
     /// whose float would be infinite).

@@ -27,6 +27,13 @@ public:
     static std::shared_ptr<NavMesh> build(const NavMeshTiles& tiles, std::string& error);
     /// Whether a tile blob is laid out as Detour expects (header, sizes and indices in range).
     static bool validTile(const std::uint8_t* data, std::size_t size, std::string& error);
+    /// Whether sound tiles sit on a grid a bake makes: a finite origin, tiles of a sensible
+    /// size, at most as many grid places as a bake holds, each tile in its own place, and the
+    /// counts Detour sizes its tables by. For tiles from outside (the cache), so that no query
+    /// walks an endless grid; `tiles` must have passed validTile.
+    static bool validGrid(const NavMeshTiles& tiles, std::string& error);
+    /// Grid places a bake may cut a scene into.
+    static constexpr long long kMaxGridTiles = 16384;
 
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
@@ -62,6 +69,10 @@ public:
 private:
     NavMesh() = default;
 
+    /// The box every tile lies in: queries never look outside it, so a search box of any
+    /// size walks no more of Detour's grid than the mesh covers.
+    glm::vec3 boundsMin_{0};
+    glm::vec3 boundsMax_{0};
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;

@@ -186,6 +186,11 @@ NavMeshCache::Read NavMeshCache::decode(const std::vector<std::uint8_t>& bytes, 
     out.maxPolys = maxPolys;
     out.polygons = polygons;
     out.vertices = vertices;
+    // A checksum only tells damage by chance: the grid the tiles sit on is checked as well.
+    if (!NavMesh::validGrid(out, why)) {
+        out = NavMeshTiles{};
+        return Read::Refused;
+    }
     return Read::Hit;
 }
 

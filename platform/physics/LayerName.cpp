@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/physics/PhysicsLayers.h"
 
@@ -13,8 +14,7 @@ bool known(std::string_view name, std::string& error) {
     if (!layers || layers->permissive() || layers->index(name) >= 0) {
         return true;
     }
-    error =
-        "expects a physics layer (" + layers->nameList() + "), got \"" + std::string(name) + "\"";
+    error = "expects a physics layer (" + layers->nameList() + "), got " + JsonText::quoted(name);
     return false;
 }
 

@@ -13,6 +13,24 @@ namespace {
 
 using nlohmann::json;
 
+// How much of the list of layers a message shows: all of any sensible table.
+constexpr std::size_t kMaxListBytes = 400;
+// Layer names are quoted in messages about every collider that names them: short and printable.
+constexpr std::size_t kMaxNameBytes = 64;
+
+bool plainName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxNameBytes) {
+        return false;
+    }
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::mutex gActiveMutex;
 std::shared_ptr<const PhysicsLayers> gActive;
 
@@ -42,7 +60,8 @@ std::string PhysicsLayers::nameList() const {
     for (const std::string& n : names_) {
         s += (s.empty() ? "" : ", ") + n;
     }
-    return s;
+    // Names come from a file: whatever they hold, the message they go into stays one line.
+    return Log::printable(s, kMaxListBytes);
 }
 
 bool PhysicsLayers::load(const std::filesystem::path& file, PhysicsLayers& out,
@@ -77,8 +96,8 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
         if (key != "layers" && key != "ignore" && key != "queriesSkip" &&
             key != "queriesHitTriggers" && key != "comment") {
             return fail("/" + JsonLocator::escapeToken(key),
-                        "unknown key \"" + Log::printable(key, Log::kMaxQuotedBytes) +
-                            "\" (expected layers, ignore, queriesSkip, queriesHitTriggers, "
+                        "unknown key " + JsonText::quoted(key) +
+                            " (expected layers, ignore, queriesSkip, queriesHitTriggers, "
                             "comment)",
                         true);
         }
@@ -96,11 +115,13 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
     for (std::size_t i = 0; i < layers->size(); ++i) {
         const json& n = (*layers)[i];
         std::string at = "/layers/" + std::to_string(i);
-        if (!n.is_string() || n.get<std::string>().empty()) {
-            return fail(at, "a layer name must be a non-empty string");
+        if (!n.is_string() || !plainName(n.get_ref<const std::string&>())) {
+            return fail(at, "a layer name must be a string of 1 to " +
+                                std::to_string(kMaxNameBytes) +
+                                " bytes without control characters, got " + JsonText::shown(n));
         }
         if (table.index(n.get<std::string>()) >= 0) {
-            return fail(at, "layer \"" + n.get<std::string>() + "\" is listed twice");
+            return fail(at, "layer " + JsonText::quoted(n.get<std::string>()) + " is listed twice");
         }
         table.names_.push_back(n.get<std::string>());
     }
@@ -119,8 +140,8 @@ bool PhysicsLayers::parse(const std::string& fileName, const std::string& text, 
         }
         index = table.index(j.get<std::string>());
         if (index < 0) {
-            return fail(at, "unknown layer \"" + j.get<std::string>() +
-                                "\" (layers: " + table.nameList() + ")");
+            return fail(at, "unknown layer " + JsonText::quoted(j.get<std::string>()) +
+                                " (layers: " + table.nameList() + ")");
         }
         return true;
     };

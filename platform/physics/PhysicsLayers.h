@@ -50,7 +50,7 @@ public:
     /// What ray and shape queries see when the caller names no layers.
     LayerMask queryDefault() const { return queryDefault_; }
     bool queriesHitTriggers() const { return queriesHitTriggers_; }
-    /// "Default, World, ..." for messages.
+    /// "Default, World, ..." for messages: escaped, and cut short past a few hundred bytes.
     std::string nameList() const;
 
     /// A table that stands in for a layers file that could not be read: any layer name is

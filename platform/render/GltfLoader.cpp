@@ -1082,6 +1082,21 @@ bool meshFrom(const std::string& name, const tinygltf::Model& model, MeshData& o
     return true;
 }
 
+// The rig of a model that has been read: the layout pass, then its animations.
+bool rigFrom(const std::string& name, const tinygltf::Model& model, ModelRig& out,
+             std::string& error) {
+    ModelRig rig;
+    Layout layout(model);
+    std::string why;
+    if (!layout.build(rig, why)) {
+        error = name + ": " + why;
+        return false;
+    }
+    readAnimations(model, layout, rig);
+    out = std::move(rig);
+    return true;
+}
+
 }  // namespace
 
 bool GltfLoader::load(const std::filesystem::path& file, MeshData& out, std::string& error) {
@@ -1108,16 +1123,18 @@ bool GltfLoader::loadRig(const std::filesystem::path& file, ModelRig& out, std::
     if (!readModel(file, false, model, error)) {
         return false;
     }
-    ModelRig rig;
-    Layout layout(model);
-    std::string why;
-    if (!layout.build(rig, why)) {
-        error = Log::printable(file.string(), 512) + ": " + why;
+    return rigFrom(Log::printable(file.string(), 512), model, out, error);
+}
+
+bool GltfLoader::loadRigMemory(const std::string& shownName, const unsigned char* data,
+                               std::size_t size, bool binary, const std::filesystem::path& folder,
+                               ModelRig& out, std::string& error) {
+    const std::string name = Log::printable(shownName, 512);
+    tinygltf::Model model;
+    if (!readModelMemory(name, data, size, binary, folder, false, model, error)) {
         return false;
     }
-    readAnimations(model, layout, rig);
-    out = std::move(rig);
-    return true;
+    return rigFrom(name, model, out, error);
 }
 
 }  // namespace platform

@@ -33,6 +33,10 @@ public:
     /// The node tree, skins and animations alone (no pixels are decoded). Same errors and limits
     /// as load.
     static bool loadRig(const std::filesystem::path& file, ModelRig& out, std::string& error);
+    /// The same from the bytes of a model, with loadMemory's rules for the files it names.
+    static bool loadRigMemory(const std::string& shownName, const unsigned char* data,
+                              std::size_t size, bool binary, const std::filesystem::path& folder,
+                              ModelRig& out, std::string& error);
 };
 
 }  // namespace platform

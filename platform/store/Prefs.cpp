@@ -329,7 +329,7 @@ Prefs::OpenStatus Prefs::connect(std::string& reason, std::vector<std::string>& 
         SqliteStatement version(db_.handle(), "PRAGMA user_version");
         if (version.step() != SQLITE_ROW) {
             reason = version.error();
-            return fail(SqliteFile::classify(version.code()));
+            return fail(SqliteFile::classifyRead(version.code()));
         }
         int format = version.integer(0);
         if (format > kFormatVersion) {
@@ -382,7 +382,7 @@ Prefs::OpenStatus Prefs::prepareStatements(std::string& reason) {
         *entry.stmt = SqliteStatement(db_.handle(), entry.sql, SqliteStatement::Lifetime::Reused);
         if (entry.stmt->code() != SQLITE_OK) {
             reason = entry.stmt->error();
-            return SqliteFile::classify(entry.stmt->code());
+            return SqliteFile::classifyRead(entry.stmt->code());
         }
     }
     return OpenStatus::Ok;
@@ -398,7 +398,7 @@ Prefs::OpenStatus Prefs::loadValues(std::string& reason, std::vector<std::string
         firstSkipped);
     if (code != SQLITE_DONE) {
         reason = SqliteFile::describe(db_.handle(), code);
-        return SqliteFile::classify(code);
+        return SqliteFile::classifyRead(code);
     }
     // Someone edited the file by hand. Those rows read as missing but stay in the file, so the
     // rest of the player's data is not thrown away for them.

@@ -109,7 +109,7 @@ bool PrefsBackup::readCopy(const fs::path& file, Copy& copy,
             return false;
         }
         if (verdict != "ok") {
-            why = "integrity check: " + verdict;
+            why = "integrity check: " + SqliteFile::verdictLine(verdict);
             return false;
         }
         SqliteStatement columns(c.db, "SELECT name, type FROM pragma_table_info('prefs')");

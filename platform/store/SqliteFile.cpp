@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/store/SqliteStatement.h"
 
 namespace platform {
@@ -68,18 +69,25 @@ std::string localTimestamp() {
 }
 
 // SQLite's integrity report puts a header and each problem on lines of their own.
-std::string oneLine(std::string text) {
-    const std::string header = "*** in database main ***";
-    for (std::size_t at = text.find(header); at != std::string::npos; at = text.find(header)) {
-        text.erase(at, header.size());
+// The larger of the read and write format versions in a database file's header (bytes 18 and
+// 19); 0 when there is no such header (a new or empty file, or not a database at all).
+int writeVersion(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return 0;
     }
-    std::size_t first = text.find_first_not_of('\n');
-    text.erase(0, first == std::string::npos ? text.size() : first);
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
-        text.replace(at, 1, "; ");
+    unsigned char header[20] = {};
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, "SQLite format 3", 16) != 0) {
+        return 0;
     }
-    return text;
+    return std::max(header[18], header[19]);
 }
+
+// How much of SQLite's own words a reason quotes.
+constexpr std::size_t kMaxReasonBytes = 300;
 
 // The path part of an SQLite file: URI, with every byte that could end or bend it escaped.
 std::string uriPath(const fs::path& path) {
@@ -138,8 +146,49 @@ SqliteFile::Status SqliteFile::classify(int code) {
     }
 }
 
+std::string SqliteFile::verdictLine(std::string text) {
+    const std::string header = "*** in database main ***";
+    for (std::size_t at = text.find(header); at != std::string::npos; at = text.find(header)) {
+        text.erase(at, header.size());
+    }
+    std::size_t first = text.find_first_not_of('\n');
+    text.erase(0, first == std::string::npos ? text.size() : first);
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+        text.replace(at, 1, "; ");
+    }
+    // The check names tables and indexes of the file, whatever bytes they hold.
+    return Log::printable(text, kMaxReasonBytes);
+}
+
+SqliteFile::Status SqliteFile::classifyRead(int code) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_NOMEM:
+        case SQLITE_AUTH:
+        case SQLITE_NOLFS:
+        case SQLITE_PROTOCOL:
+        case SQLITE_INTERRUPT:
+        case SQLITE_ABORT:
+        case SQLITE_MISUSE:
+            return classify(code);
+        default:
+            // What the file holds: "unsupported file format" from a header byte, "string or
+            // blob too big" from a record's length, a schema naming what SQLite does not know.
+            return Status::Damaged;
+    }
+}
+
 std::string SqliteFile::describe(sqlite3* db, int code) {
-    std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    // SQLite's messages about a damaged file quote what the file holds ("malformed database
+    // schema (NAME)"): escaped and cut short, so that each stays one readable line.
+    std::string text =
+        Log::printable(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code), kMaxReasonBytes);
     int sys = db != nullptr ? sqlite3_system_errno(db) : 0;
     if (sys != 0) {
         text += " (";
@@ -242,11 +291,18 @@ SqliteFile::Status SqliteFile::open(const fs::path& file, int busyTimeoutMs, con
         return status;
     };
     auto failWith = [&](const SqliteStatement& query) {
-        return fail(classify(query.code()), query.error());
+        return fail(classifyRead(query.code()), query.error());
     };
 
     if (sqlite3_db_readonly(db_, "main") == 1) {
         return fail(Status::Unavailable, "the file is read-only");
+    }
+    // SQLite opens a file whose header asks for a newer way of writing (bytes 18 and 19 above
+    // 2) without a word, and refuses every write to it later: a store that silently never
+    // saves. No SQLite writes such a header, so it is damage.
+    if (const int version = writeVersion(file); version > 2) {
+        return fail(Status::Damaged, "its header asks for file format " + std::to_string(version) +
+                                         ", which SQLite can read but never write");
     }
     {
         // Reads every page, so a file that is not a database or has damaged pages shows here.
@@ -262,7 +318,7 @@ SqliteFile::Status SqliteFile::open(const fs::path& file, int busyTimeoutMs, con
             return failWith(check);
         }
         if (verdict != "ok") {
-            return fail(Status::Damaged, "integrity check: " + oneLine(verdict));
+            return fail(Status::Damaged, "integrity check: " + verdictLine(verdict));
         }
     }
     std::vector<std::string> tables;
@@ -285,7 +341,8 @@ SqliteFile::Status SqliteFile::open(const fs::path& file, int busyTimeoutMs, con
         for (const std::string& name : tables) {
             names += names.empty() ? name : ", " + name;
         }
-        return fail(Status::Damaged, "it holds no " + table + " table, only " + names);
+        return fail(Status::Damaged, "it holds no " + table + " table, only " +
+                                         Log::printable(names, kMaxReasonBytes));
     }
     if (tableFound_) {
         SqliteStatement columns(db_,

@@ -68,9 +68,15 @@ public:
 
     /// Reads an SQLite result code as an open's outcome.
     static Status classify(int sqliteCode);
+    /// The same for a failure while reading what a file holds (its checks, its schema, its
+    /// rows): anything but the disk, the folder, a lock or memory is the file's own damage.
+    static Status classifyRead(int sqliteCode);
     /// A message for an SQLite failure, with the operating system's reason when there is one.
     /// `db` may be null.
     static std::string describe(sqlite3* db, int code);
+    /// An integrity check's rows as one line a message can quote: SQLite's banner dropped, line
+    /// breaks joined, and names from the file escaped and cut short.
+    static std::string verdictLine(std::string verdict);
     /// `file` made absolute (as given when that fails; empty stays empty), so that SQLite never
     /// reads the name as one of its special forms (":memory:", "file:" URIs, "" for a
     /// temporary database).

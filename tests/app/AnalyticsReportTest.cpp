@@ -224,6 +224,18 @@ TEST(AnalyticsReport, DamagedRowsAreNamedAndTheRestStillCounts) {
     EXPECT_EQ(levelOf(r, 1).plays, 0) << "an unknown source is not the engine";
 }
 
+// A source from a damaged or foreign sink is quoted escaped: its problem stays one plain line.
+TEST(AnalyticsReport, AnUnknownSourceIsQuotedEscaped) {
+    SinkRows rows;
+    rows.mobile("login");
+    rows.raw("2024-05-01T08:00:03.000Z", "mob\nile\x01", "LevelPlayed", "{\"level\":1}");
+    const AnalyticsReport r = reportOf(rows);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].find("events from an unknown source (\"mob\\nile\\x01\")"),
+              std::string::npos)
+        << r.problems[0];
+}
+
 TEST(AnalyticsReport, EventLogLinesWithoutAStoredEventAreUndelivered) {
     SinkRows rows;
     rows.mobile("login").mobile("GamePlay_Screen_Opened");

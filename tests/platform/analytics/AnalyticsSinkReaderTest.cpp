@@ -146,6 +146,12 @@ TEST(AnalyticsSinkReader, DamagedFilesAreNamedAndLeftExactlyAsTheyAre) {
              runSql(f / "analytics.db", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INT)");
          },
          {"holds no table of events (its tables: prefs)"}},
+        // Names from the file are shown escaped: the line stays one plain line.
+        {"a table with a line break in its name",
+         [](const fs::path& f) {
+             runSql(f / "analytics.db", "CREATE TABLE \"ev\nents\x01\"(x INT)");
+         },
+         {"holds no table of events (its tables: ev\\nents\\x01)"}},
         {"columns missing",
          [](const fs::path& f) {
              runSql(f / "analytics.db", "CREATE TABLE events(id INTEGER PRIMARY KEY, name TEXT)");

@@ -60,12 +60,38 @@ TEST(KeyframeFile, EachFaultNamesItsLineAndColumn) {
          "animations/x.json:1:18: clip \"a\": \"length\" expects seconds"},
         {"{\"clips\": {\"a\": {\"length\": 1e400}}}",
          "animations/x.json:1:28: the number 1e400 is beyond the range"},
+        // Names written with escapes are found where they stand and quoted escaped, so the
+        // message stays one line.
+        {"{\"clips\": {},\n \"x\\ny\\u0007\": 1}",
+         "animations/x.json:2:2: unknown key \"x\\ny\\x07\" (expected clips, blends)"},
+        {"{\"clips\": {\"a\\nb\": {\"tracks\": [], \"loop\": 1}}}",
+         "animations/x.json:1:35: clip \"a\\nb\": \"loop\" expects a bool, got 1"},
+        {"{\"clips\": {}, \"blends\": {\"m\\r\": {\"parameter\": \"s\", \"clip\\n\": []}}}",
+         "animations/x.json:1:52: blend \"m\\r\": unknown key \"clip\\n\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::string error = parseError(c.text);
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+}
+
+// Four components near the float limit: their length overflows a float, and the rotation must
+// still come out unit length rather than zeros.
+TEST(KeyframeFile, ARotationOfHugeComponentsIsMadeUnitLength) {
+    std::vector<platform::AnimationClip> clips;
+    platform::BlendSettings blends;
+    std::string error;
+    ASSERT_TRUE(platform::KeyframeFile::parse("animations/x.json",
+                                              R"({"clips": {"a": {"tracks": [{"node": "Arm",
+            "rotation": [[0, 3e38, -3e38, 3e38, 3e38]]}]}}})",
+                                              clips, blends, error))
+        << error;
+    ASSERT_EQ(clips.size(), 1u);
+    const glm::quat q = platform::AnimationClip::sampleRotation(clips[0].tracks.at(0), 0);
+    EXPECT_NEAR(glm::length(q), 1, 1e-5f);
+    EXPECT_NEAR(q.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(q.y, -0.5f, 1e-5f);
 }
 
 TEST(KeyframeFile, ABrokenFileIsOneLineAndItsPlayersGoOnWithoutIt) {
@@ -115,6 +141,12 @@ TEST(KeyframeFile, BadAnimationFieldsRefuseTheScene) {
          "ClipAnimation.clips clip \"shoot\": unknown option \"sped\""},
         {R"({"type": "ParameterAnimation", "blends": {"move": {"parameters": ["x"], "clips": []}}})",
          "ParameterAnimation.blends blend \"move\": \"parameters\" expects two parameter names"},
+        // Names from the file are quoted escaped: one line whatever they hold.
+        {R"({"type": "ClipAnimation", "clips": {"sh\noot": {"sp\u001bed": 2}}})",
+         "ClipAnimation.clips clip \"sh\\noot\": unknown option \"sp\\x1Bed\""},
+        {R"({"type": "ParameterAnimation", "blends": {"mo\tve": {"parameter": "x", "clips": [],
+            "extra": 1}}})",
+         "ParameterAnimation.blends blend \"mo\\tve\": unknown key \"extra\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);

@@ -4,13 +4,16 @@
 
 #include <DetourNavMesh.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "helpers/TestEngine.h"
 #include "platform/nav/NavBaker.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshCache.h"
 #include "platform/nav/NavSceneBaker.h"
 #include "platform/nav/NavigationModule.h"
@@ -234,6 +237,178 @@ TEST(NavCacheCodecTest, AForgedTileIsRefusedEvenWithAMatchingChecksum) {
         platform::NavMeshCache::decode(platform::NavMeshCache::encode(key, tiles), key, out, why),
         platform::NavMeshCache::Read::Refused);
     EXPECT_EQ(why, "a tile's polygon points outside the tile");
+}
+
+// The layout of a tile blob, for forging one part of it.
+struct TileParts {
+    explicit TileParts(std::vector<std::uint8_t>& t) : tile(t) {
+        std::memcpy(&header, tile.data(), sizeof(header));
+        const auto align = [](std::size_t n) { return (n + 3) & ~std::size_t(3); };
+        verts = align(sizeof(dtMeshHeader));
+        polys = verts + align(sizeof(float) * 3 * std::size_t(header.vertCount));
+        const std::size_t links = polys + align(sizeof(dtPoly) * std::size_t(header.polyCount));
+        details = links + align(sizeof(dtLink) * std::size_t(header.maxLinkCount));
+        const std::size_t detailVerts =
+            details + align(sizeof(dtPolyDetail) * std::size_t(header.detailMeshCount));
+        detailTris = detailVerts + align(sizeof(float) * 3 * std::size_t(header.detailVertCount));
+        bvNodes = detailTris + align(4 * std::size_t(header.detailTriCount));
+    }
+    template <class T>
+    T get(std::size_t at) const {
+        T v;
+        std::memcpy(&v, tile.data() + at, sizeof(T));
+        return v;
+    }
+    template <class T>
+    void put(std::size_t at, const T& v) {
+        std::memcpy(tile.data() + at, &v, sizeof(T));
+    }
+    void putHeader() { put(0, header); }
+
+    std::vector<std::uint8_t>& tile;
+    dtMeshHeader header;
+    std::size_t verts = 0, polys = 0, details = 0, detailTris = 0, bvNodes = 0;
+};
+
+// Whole files that pass the checksum but hold what no bake makes: numbers that are not finite,
+// polygons that would send Detour's walks round in circles or through a null pointer, a grid far
+// away or larger than any bake, table sizes that do not fit. Each is refused by name.
+TEST(NavCacheCodecTest, AForgedGridOrPolygonIsRefusedByName) {
+    platform::NavGeometry geometry;
+    geometry.addBox({-10, -1, -10}, {10, 0, 10});
+    geometry.addBox({-1, 0, -1}, {1, 3, 1});
+    platform::NavBakeSettings settings;
+    platform::NavMeshTiles baked;
+    std::string error;
+    ASSERT_EQ(platform::NavBaker::bake(geometry, settings, baked, error),
+              platform::NavBaker::Outcome::Baked);
+    ASSERT_GE(TileParts(baked.tiles.front()).header.polyCount, 2);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::function<void(platform::NavMeshTiles&, TileParts&)> forge;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"infinite bounds",
+         [&](auto&, TileParts& p) {
+             p.header.bmin[0] = -inf;
+             p.putHeader();
+         },
+         "a tile's bounds or sizes are not finite numbers a bake makes"},
+        {"no search-tree scale",
+         [](auto&, TileParts& p) {
+             p.header.bvQuantFactor = 0;
+             p.putHeader();
+         },
+         "a tile's bounds or sizes are not finite numbers a bake makes"},
+        {"a second layer",
+         [](auto&, TileParts& p) {
+             p.header.layer = 1;
+             p.putHeader();
+         },
+         "a tile holds parts this engine never bakes"},
+        {"a corner that is not a number",
+         [](auto&, TileParts& p) { p.put(p.verts + 4, std::nanf("")); },
+         "a tile has a corner that is not a finite point"},
+        {"a flat polygon",
+         [](auto&, TileParts& p) {
+             auto poly = p.get<dtPoly>(p.polys);
+             poly.verts[1] = poly.verts[2] = poly.verts[0];
+             p.put(p.polys, poly);
+         },
+         "a tile has a polygon that is flat or wound the other way"},
+        {"a neighbour that does not border it",
+         [](auto&, TileParts& p) {
+             auto poly = p.get<dtPoly>(p.polys);
+             poly.neis[0] = 1;  // itself
+             p.put(p.polys, poly);
+         },
+         "a tile has a polygon whose neighbour does not share its edge"},
+        {"no outline in the detail mesh",
+         [](auto&, TileParts& p) {
+             const auto d = p.get<dtPolyDetail>(p.details);
+             for (int t = 0; t < d.triCount; ++t) {
+                 p.tile[p.detailTris + 4 * (std::size_t(d.triBase) + std::size_t(t)) + 3] = 0;
+             }
+         },
+         "a tile's polygon has no triangles along its outline"},
+        {"a search-tree jump of the lowest int",
+         [](auto&, TileParts& p) {
+             auto n = p.get<dtBVNode>(p.bvNodes);
+             n.i = std::numeric_limits<int>::min();
+             p.put(p.bvNodes, n);
+         },
+         "a tile's search tree points outside the tile"},
+        {"no tile size", [](auto& t, TileParts&) { t.tileWidth = 0; },
+         "its grid is not one a bake makes (origin or tile size)"},
+        {"an infinite origin", [&](auto& t, TileParts&) { t.origin[2] = inf; },
+         "its grid is not one a bake makes (origin or tile size)"},
+        {"a place far out on the grid",
+         [](auto&, TileParts& p) {
+             p.header.x = 1 << 20;
+             p.putHeader();
+         },
+         "a tile lies outside the grid"},
+        {"a tile away from its place",
+         [](auto&, TileParts& p) {
+             p.header.bmin[0] += 1e6f;
+             p.header.bmax[0] += 1e6f;
+             p.putHeader();
+         },
+         "a tile lies away from its place on the grid"},
+        {"a table size that is no power of two", [](auto& t, TileParts&) { t.maxTiles = 3; },
+         "its table sizes do not fit its tiles"},
+        {"references wider than 32 bits",
+         [](auto& t, TileParts&) {
+             t.maxTiles = 1 << 16;
+             t.maxPolys = 1 << 16;
+         },
+         "its table sizes do not fit its tiles"},
+        {"counts that are not its tiles'", [](auto& t, TileParts&) { t.polygons += 1; },
+         "its polygon and vertex counts do not match its tiles"},
+    };
+    const std::uint64_t key = platform::NavMeshCache::key(geometry, settings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::NavMeshTiles tiles = baked;
+        TileParts parts(tiles.tiles.front());
+        c.forge(tiles, parts);
+        platform::NavMeshTiles out;
+        std::string why;
+        EXPECT_EQ(platform::NavMeshCache::decode(platform::NavMeshCache::encode(key, tiles), key,
+                                                 out, why),
+                  platform::NavMeshCache::Read::Refused);
+        EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(out.tiles.empty());
+    }
+}
+
+// Detour visits every place of its grid that a search box covers: a box as wide as a float
+// allows is cut to the mesh, and still finds the nearest point at once.
+TEST(NavCacheCodecTest, AnEndlessSearchBoxFindsTheNearestPointAtOnce) {
+    platform::NavGeometry geometry;
+    geometry.addBox({-10, -1, -10}, {10, 0, 10});
+    platform::NavBakeSettings settings;
+    platform::NavMeshTiles tiles;
+    std::string error;
+    ASSERT_EQ(platform::NavBaker::bake(geometry, settings, tiles, error),
+              platform::NavBaker::Outcome::Baked);
+    const std::shared_ptr<platform::NavMesh> mesh = platform::NavMesh::build(tiles, error);
+    ASSERT_TRUE(mesh) << error;
+    platform::NavMesh::PolyRef ref = 0;
+    glm::vec3 point;
+    const float huge = std::numeric_limits<float>::max();
+    ASSERT_TRUE(mesh->nearest({3, 5, -4}, glm::vec3(huge), ref, point));
+    EXPECT_NE(ref, 0u);
+    EXPECT_NEAR(point.x, 3, 1e-3f);
+    EXPECT_NEAR(point.z, -4, 1e-3f);
+    EXPECT_NEAR(point.y, 0, 0.5f);
+    EXPECT_FALSE(mesh->nearest({3, 5, -4}, glm::vec3(-1), ref, point));
+    EXPECT_FALSE(mesh->nearest({std::nanf(""), 0, 0}, glm::vec3(huge), ref, point));
+    // Far outside the mesh the nearest point is still found, on its edge.
+    ASSERT_TRUE(mesh->nearest({1e15f, 0, 0}, glm::vec3(huge), ref, point));
+    EXPECT_LT(point.x, 10.5f);
 }
 
 }  // namespace

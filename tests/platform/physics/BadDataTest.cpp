@@ -105,6 +105,15 @@ TEST(BadData, AnUnknownLayerInASceneFileIsRefusedWithItsPlace) {
     EXPECT_NE(error.find("object \"Wall\""), std::string::npos) << error;
     EXPECT_NE(error.find("expects a physics layer (Default, World,"), std::string::npos) << error;
     EXPECT_NE(error.find("got \"Wrold\""), std::string::npos) << error;
+
+    // A name with a line break and a megabyte of text is quoted escaped and cut short.
+    std::ofstream(file) << "{\"objects\": [{\"name\": \"Wall\", \"components\": [\n"
+                           "    {\"type\": \"BoxCollider\", \"layer\": \"Wr\\nold"
+                        << std::string(1 << 20, 'x') << "\"}]}]}\n";
+    EXPECT_FALSE(s->scenes().loadFileNow(file, error));
+    EXPECT_NE(error.find("got \"Wr\\nold"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_LT(error.size(), 2000u);
 }
 
 TEST(BadData, ABrokenLayersFileIsOneLineWithItsPlace) {
@@ -130,6 +139,17 @@ TEST(BadData, ABrokenLayersFileIsOneLineWithItsPlace) {
                   "\"queriesHitTriggers\" expects true or false"},
              Case{"{\"layers\": [\"Default\"], \"ignore\": 1e400}",
                   "layers.json:1:35: the number 1e400 is beyond the range"},
+             // Names go into messages about every collider that uses them: short, plain, and
+             // quoted escaped where the file is wrong.
+             Case{"{\"layers\": [\"Default\", \"Wa\\nll\"]}",
+                  "layers.json:1:24: a layer name must be a string of 1 to 64 bytes without "
+                  "control characters, got \"Wa\\nll\""},
+             Case{
+                 "{\"layers\": [\"Default\", \"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+                 "AAAAAAAAAAAAA\"]}",
+                 "layers.json:1:24: a layer name must be a string of 1 to 64 bytes"},
+             Case{"{\"layers\": [\"Default\"],\n \"r\\u0000ays\": []}",
+                  "layers.json:2:2: unknown key \"r\\x00ays\""},
          }) {
         platform::PhysicsLayers layers;
         std::string error;

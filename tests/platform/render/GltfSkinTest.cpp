@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -118,6 +119,23 @@ TEST(GltfSkin, RigAgreesWithTheMeshAndReadsTheAnimationsInOurFrame) {
     EXPECT_EQ(rig.animations[1].channels[3].interpolation, ModelRig::Interpolation::Step);
     EXPECT_EQ(rig.animations[2].channels[1].interpolation, ModelRig::Interpolation::CubicSpline);
     EXPECT_EQ(rig.animations[2].channels[1].values.size(), 3u * 3u * 3u);
+
+    // From the bytes alone, as from the file.
+    std::ifstream in(kModels / "arm.glb", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ModelRig memory;
+    ASSERT_TRUE(GltfLoader::loadRigMemory("arm.glb",
+                                          reinterpret_cast<const unsigned char*>(bytes.data()),
+                                          bytes.size(), true, kModels, memory, error))
+        << error;
+    EXPECT_EQ(memory.nodes.size(), binary.nodes.size());
+    EXPECT_EQ(memory.paletteSize, binary.paletteSize);
+    ASSERT_EQ(memory.animations.size(), binary.animations.size());
+    EXPECT_EQ(memory.animations[2].channels[1].values, binary.animations[2].channels[1].values);
+    EXPECT_FALSE(GltfLoader::loadRigMemory("cut.glb",
+                                           reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           bytes.size() / 2, true, kModels, memory, error));
+    EXPECT_EQ(error.rfind("cut.glb", 0), 0u) << error;
 }
 
 TEST(GltfSkin, ASkinBeyondTheJointLimitIsDrawnUnskinnedWithOneLine) {

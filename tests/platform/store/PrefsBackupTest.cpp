@@ -98,6 +98,29 @@ const Damage kDamages[] = {
      },
      true},
     {"empty file", [](const fs::path& f) { writeFile(f, ""); }, false},
+    // SQLite says "unsupported file format", a plain error, for a schema format it does not
+    // know: the file's fault, not the disk's, so it is restored like any other damage.
+    // SQLite opens such a file but refuses every write to it: a store that would never save.
+    {"a header asking for a way of writing no SQLite has",
+     [](const fs::path& f) {
+         std::string bytes = readFile(f);
+         bytes[18] = 3;  // the write version; the read version stays
+         writeFile(f, bytes);
+     },
+     true},
+    {"a record longer than SQLite takes",
+     [](const fs::path& f) {
+         fs::copy_file(fs::path(MP_TEST_SCENES) / "store" / "record_too_big.db", f,
+                       fs::copy_options::overwrite_existing);
+     },
+     true},
+    {"a schema format no SQLite reads",
+     [](const fs::path& f) {
+         std::string bytes = readFile(f);
+         bytes.replace(44, 4, std::string("\0\0\0\x09", 4));
+         writeFile(f, bytes);
+     },
+     true},
 };
 
 }  // namespace
@@ -156,6 +179,46 @@ TEST(PrefsBackup, ADamagedNewestCopyIsSetAsideAndTheOlderOneServes) {
     // Both damaged files stay: the store's and the copy's.
     EXPECT_EQ(filesNamed(dir.path(), "prefs.db.damaged-"), 1);
     EXPECT_EQ(filesNamed(dir.path(), ".damaged-"), 2);
+}
+
+// A copy that fails SQLite's integrity check is named by what the check says, on one line with
+// the file's names escaped: the check's rows come with a banner and line breaks, and quote
+// column names as the file spells them.
+TEST(PrefsBackup, ACopyFailingItsIntegrityCheckIsNamedOnOneLine) {
+    test::TempDir dir;
+    const fs::path file = dir / "prefs.db";
+    storeWithTwoBackups(file);
+    PrefsBackup backup(file);
+    for (int slot = 0; slot < PrefsBackup::kSlots; ++slot) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(backup.slotFile(slot).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA writable_schema = ON;"
+                               "UPDATE sqlite_schema SET sql = 'CREATE TABLE prefs(key TEXT "
+                               "PRIMARY KEY, value INTEGER, \"b\xE5"
+                               "d\" INTEGER NOT NULL)' "
+                               "WHERE name = 'prefs';",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    writeFile(file, "garbage");
+
+    std::string error;
+    std::unique_ptr<Prefs> prefs = Prefs::open(file, &error);
+    EXPECT_FALSE(prefs->hasKey("CashPref"));
+    int copies = 0;
+    std::istringstream lines(error);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("the backup") == std::string::npos) {
+            continue;
+        }
+        ++copies;
+        EXPECT_NE(line.find("integrity check: "), std::string::npos) << line;
+        EXPECT_NE(line.find("NULL value in prefs.b\\xE5d"), std::string::npos) << line;
+        EXPECT_EQ(line.find("***"), std::string::npos) << line;
+    }
+    EXPECT_EQ(copies, PrefsBackup::kSlots);
 }
 
 TEST(PrefsBackup, WithNoGoodCopyTheGameStartsFreshAndSaysSo) {

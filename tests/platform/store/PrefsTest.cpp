@@ -315,6 +315,25 @@ TEST(PrefsTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
          [](const fs::path& f) {
              rawExec(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);");
          }},
+        {"a schema format no SQLite reads",
+         [](const fs::path& f) {
+             makeStore(f, 10);
+             std::string bytes = readFile(f);
+             bytes.replace(44, 4, std::string("\0\0\0\x09", 4));
+             writeFile(f, bytes);
+         }},
+        {"a header asking for a way of writing no SQLite has",
+         [](const fs::path& f) {
+             makeStore(f, 10);
+             std::string bytes = readFile(f);
+             bytes[18] = 3;  // the write version; the read version stays
+             writeFile(f, bytes);
+         }},
+        // A damaged record claims a length past SQLite's limit ("string or blob too big").
+        {"a record longer than SQLite takes",
+         [](const fs::path& f) {
+             fs::copy_file(fs::path(MP_TEST_SCENES) / "store" / "record_too_big.db", f);
+         }},
         {"someone else's database",
          [](const fs::path& f) { rawExec(f, "CREATE TABLE scores(name TEXT, points INT);"); }},
     };
@@ -346,6 +365,31 @@ TEST(PrefsTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
         prefs.reset();
         EXPECT_EQ(Prefs::open(file)->getInt("fresh"), 1);
         EXPECT_TRUE(sameBytes(copies[0], damaged));
+    }
+}
+
+// SQLite's reasons quote names from the damaged file: the line shows their bytes escaped.
+TEST(PrefsTest, ADamagedFilesNamesAreQuotedEscaped) {
+    struct Case {
+        const char* sql;
+        const char* says;
+    } cases[] = {
+        {"CREATE TABLE \"sc\x91ores\"(name TEXT);", "only sc\\x91ores"},
+        {"CREATE TABLE t(x INT); PRAGMA writable_schema = ON;"
+         "UPDATE sqlite_schema SET name = 'prefs\x91', sql = 'CREATE TABLE' WHERE name = 't';",
+         "malformed database schema (prefs\\x91)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        TempDir dir;
+        const fs::path file = dir / "prefs.db";
+        rawExec(file, c.sql);
+        std::string error;
+        std::unique_ptr<Prefs> prefs = Prefs::open(file, &error);
+        EXPECT_TRUE(prefs->persistent());
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\x91'), std::string::npos) << error;
+        EXPECT_EQ(movedAsideCopies(dir.path()).size(), 1u);
     }
 }
 

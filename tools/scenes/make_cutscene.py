@@ -233,17 +233,17 @@ def r3(v):
 class Stage:
     """Everything of chase `n` worked out from its city: places in the city's coordinates."""
 
-    def __init__(self, spec, n):
-        self.spec = spec
+    def __init__(self, setting, n):
+        self.setting = setting
         self.n = n
-        self.city = districts.build(spec["city"])
+        self.city = districts.build(setting["city"])
         plan = self.city.plan
-        if spec["robbers"] < 1 or spec["speed"] <= 0 or spec["gap"] < 0:
+        if setting["robbers"] < 1 or setting["speed"] <= 0 or setting["gap"] < 0:
             raise StageError("chase %d: needs at least one robber, a pace above 0 and a gap of "
                              "0 or more (got %r robbers at %r m/s, %r m apart)" %
-                             (n, spec["robbers"], spec["speed"], spec["gap"]))
+                             (n, setting["robbers"], setting["speed"], setting["gap"]))
         self.walk = self.route("RobbersWalk", 2)
-        door = spec["door"]
+        door = setting["door"]
         if door is not None and "at" in door:
             # A door off the walk's start: the robbers first walk out to it.
             (x, z), yaw = self.door_place()
@@ -254,22 +254,22 @@ class Stage:
         self.car = (cx, cz)
         chase = self.route("CarChase", 3)
         # The car's own spot is the route's first point: it drives from there to the next.
-        self.getaway = first_metres(chase, spec["chase"])[1:]
-        if "via" in spec:
+        self.getaway = first_metres(chase, setting["chase"])[1:]
+        if "via" in setting:
             # The first corner taken on a line of the stage's own.
-            self.getaway = [tuple(p) for p in spec["via"]] + self.getaway[1:]
-            for p in spec["via"]:
+            self.getaway = [tuple(p) for p in setting["via"]] + self.getaway[1:]
+            for p in setting["via"]:
                 if not plan.on_road(p, 0.01):
                     raise StageError("chase %d: the getaway car's way-point (%.1f, %.1f) is off "
-                                     "the carriageway of city%d" % (n, p[0], p[1], spec["city"]))
+                                     "the carriageway of city%d" % (n, p[0], p[1], setting["city"]))
         # What of the car's way the four seconds of the chase show.
-        self.seen = first_metres(chase, spec["seen"])
+        self.seen = first_metres(chase, setting["seen"])
         self.offset = (STAGE_SPACING * (n - 1) - cx, 0, -cz)
-        self.bike = self.bike_run(plan, [self.car] + self.getaway, spec["bike"])
+        self.bike = self.bike_run(plan, [self.car] + self.getaway, setting["bike"])
         for p in self.bike:
             if not plan.on_road(p, 0.01):
                 raise StageError("chase %d: the police bike's way-point (%.1f, %.1f) is off the "
-                                 "carriageway of city%d" % (n, p[0], p[1], spec["city"]))
+                                 "carriageway of city%d" % (n, p[0], p[1], setting["city"]))
         self.ways = self.robbers_ways()
 
     def route(self, name, least):
@@ -279,7 +279,7 @@ class Stage:
         pts = [flat(p) for p in self.city.points(path)]
         if len(pts) < least:
             raise StageError("chase %d: city%d's %s has %d way-point%s; it needs %d or more" %
-                             (self.n, self.spec["city"], path, len(pts),
+                             (self.n, self.setting["city"], path, len(pts),
                               "" if len(pts) == 1 else "s", least))
         return pts
 
@@ -319,19 +319,19 @@ class Stage:
     def robbers_ways(self):
         """Each robber's way-points, the first one's the shortest: in file along the walk, the
         last one at the door."""
-        spec = self.spec
-        n = spec["robbers"]
+        setting = self.setting
+        n = setting["robbers"]
         length = run_length(self.walk)
         ways = []
         for j in range(n):
-            s = min(spec["gap"] * (n - 1 - j), max(0.0, length - 1.0))
+            s = min(setting["gap"] * (n - 1 - j), max(0.0, length - 1.0))
             start, nxt = at_distance(self.walk, s)
             rest = [p for p in self.walk[nxt:] if g.dist(p, start) > 0.5]
             ways.append([start] + rest + self.seats(j))
         return ways
 
     def first_arrival(self):
-        return min(run_length(w) for w in self.ways) / self.spec["speed"]
+        return min(run_length(w) for w in self.ways) / self.setting["speed"]
 
     def walk_rect(self):
         pts = [p for w in self.ways for p in w]
@@ -342,7 +342,7 @@ class Stage:
     def door_place(self):
         """Where the door's front stands and the way it faces (yaw, degrees): at `at`, else
         `back` metres behind the walk's start."""
-        d = self.spec["door"]
+        d = self.setting["door"]
         if "yaw" in d:
             yaw = d["yaw"]
         else:
@@ -359,7 +359,7 @@ class Stage:
         def half_width(fov):
             return math.degrees(math.atan(math.tan(math.radians(fov / 2)) * 2.39))
 
-        w = self.spec["walk_cam"]
+        w = self.setting["walk_cam"]
         eye = (w["at"][0], w["at"][2])
         yaws = [g.yaw_of(g.sub(p, eye)) for p in (self.walk[0], self.car)]
         lo, hi = min(yaws), max(yaws)
@@ -367,7 +367,7 @@ class Stage:
             lo, hi = hi, lo + 360
         half = half_width(w["fov"])
         out = [(eye[0], w["at"][1], eye[1], lo - half, hi + half)]
-        a = self.spec["action_cam"]
+        a = self.setting["action_cam"]
         ox, oy, oz = a["offset"]
         half = half_width(a["fov"])
         way = self.seen
@@ -383,10 +383,10 @@ class Stage:
     def areas(self):
         """What of the city the stage keeps: the surroundings of every way (the street
         furniture nearer), and what the cameras see."""
-        c = self.spec["crop"]
+        c = self.setting["crop"]
         ways = crop.Near(self.ways + [self.seen, self.bike[:2]])
         city = [r for r in self.city.roots if r["name"] == "City"]
-        sight = crop.Sight(city, self.eyes(), self.spec["fog"][1])
+        sight = crop.Sight(city, self.eyes(), self.setting["fog"][1])
         return [(ways, lambda path: c["props"] if path.startswith("City/Props/") else c["near"]),
                 sight]
 
@@ -403,7 +403,7 @@ def part(name, pos, size, color, yaw=0, collider=False, shadows=True):
 def door(stage):
     """The door set in the stage's city: a doorway with a lit canopy, on a wall of the city
     (facade) or on the front of a small building of its own (hut, pavilion)."""
-    d = stage.spec["door"]
+    d = stage.setting["door"]
     if d is None:
         return None
     (x, z), yaw = stage.door_place()
@@ -440,7 +440,7 @@ def door(stage):
 def robbers(stage, path):
     """The robbers of the stage in file out of the door, each with a way to a door of the
     car."""
-    spec = stage.spec
+    setting = stage.setting
     kinds = ["gunman", "gunman_thug"]
     walkers, paths = [], []
     for j, way in enumerate(stage.ways):
@@ -451,9 +451,9 @@ def robbers(stage, path):
         walkers.append(thing(name, [
             model(kind),
             {"type": "ClipAnimation", "source": "model:%s.glb" % kind,
-             "clips": {"walk": {"speed": r3(spec["speed"] / WALK_CLIP_PACE)}},
+             "clips": {"walk": {"speed": r3(setting["speed"] / WALK_CLIP_PACE)}},
              "playAutomatically": "walk"},
-            {"type": "NavMeshAgent", "speed": spec["speed"], "acceleration": 14,
+            {"type": "NavMeshAgent", "speed": setting["speed"], "acceleration": 14,
              "angularSpeed": 720, "radius": 0.3, "avoidance": True},
             {"type": "NavMeshMovement", "MovingPoints": ref(path + "/Paths/" + name),
              "targetSwitchDistance": 0.7},
@@ -465,7 +465,7 @@ def robbers(stage, path):
 # ---- the cameras ----
 
 def cameras(stage, chase, sky, far):
-    w, a = stage.spec["walk_cam"], stage.spec["action_cam"]
+    w, a = stage.setting["walk_cam"], stage.setting["action_cam"]
     lead = "Robbers/Chase%d/Robber1" % stage.n
     cam = {"type": "Camera", "nearClip": 0.2, "farClip": far, "clearColor": sky}
     walk = thing("WalkCam", [
@@ -492,7 +492,7 @@ def sun_of(stage):
     for c in sun["components"]:
         c = dict(c)
         if c["type"] == "RenderSettings":
-            c["fogStart"], c["fogEnd"] = stage.spec["fog"]
+            c["fogStart"], c["fogEnd"] = stage.setting["fog"]
         comps.append(c)
     return thing("Sun", comps, pitch=sun["rotation"][0], yaw=sun["rotation"][1])
 
@@ -500,9 +500,9 @@ def sun_of(stage):
 def city_part(stage):
     """The drawn corner of the city and, apart from it, the colliders the robbers' walk meets
     (for Navigation/ChaseN)."""
-    spec = stage.spec
+    setting = stage.setting
     city = [r for r in stage.city.roots if r["name"] == "City"]
-    kept = crop.crop(city, stage.areas(), keep=spec["keep"])
+    kept = crop.crop(city, stage.areas(), keep=setting["keep"])
     set_piece = door(stage)
     if set_piece is not None:
         kept[0]["children"].append(set_piece)
@@ -521,7 +521,7 @@ def walk_ground(stage):
 
 def chase(stage, city):
     n = stage.n
-    spec = stage.spec
+    setting = stage.setting
     path = "Animations/Chase%d" % n
     sun = sun_of(stage)
     settings = next(c for c in sun["components"] if c["type"] == "RenderSettings")
@@ -536,9 +536,9 @@ def chase(stage, city):
     bike_yaw = g.yaw_of(g.sub(stage.bike[1], stage.bike[0]))
     cars = thing("Cars", [], [
         getaway_car(path + "/Cars/Getaway", (stage.car[0], 0, stage.car[1]),
-                    r3(stage.car_yaw), path + "/Routes/Getaway", spec.get("drive")),
+                    r3(stage.car_yaw), path + "/Routes/Getaway", setting.get("drive")),
         police_bike(path + "/Cars/PoliceBike", (stage.bike[0][0], 0, stage.bike[0][1]),
-                    r3(bike_yaw), path + "/Routes/Police", spec["bike"].get("drive")),
+                    r3(bike_yaw), path + "/Routes/Police", setting["bike"].get("drive")),
     ])
     sounds = thing("Sounds", [{"type": "AudioSource", "clip": "tireSkid", "volume": 0.9}])
     stage_comp = {
@@ -547,9 +547,9 @@ def chase(stage, city):
         "levelTitle": [ref("Canvas/TitleCard/Level"), ref("Canvas/TitleCard/LevelShadow")],
         "districtTitle": [ref("Canvas/TitleCard/District"),
                           ref("Canvas/TitleCard/DistrictShadow")],
-        "district": spec["district"], "titleSeconds": 3.2,
+        "district": setting["district"], "titleSeconds": 3.2,
         "subtitle": ref("Canvas/Letterbox/Bottom/Subtitle"),
-        "lines": spec["lines"], "lineSeconds": 2.6, "chaseLine": spec["chase_line"],
+        "lines": setting["lines"], "lineSeconds": 2.6, "chaseLine": setting["chase_line"],
         "chaseSounds": [{"ref": path + "/Cars/Getaway"},
                         {"ref": path + "/Cars/PoliceBike"},
                         {"ref": path + "/Sounds"}],
@@ -738,7 +738,7 @@ def main(argv):
     write(os.path.join(out, "animation_scene.json"), doc)
     for stage, o in zip(stages, doc["objects"][2]["children"]):
         print("chase%d %s: %d objects, the first robber %.1f s from the car at full pace" %
-              (stage.n, stage.spec["district"], crop.count([o]), stage.first_arrival()))
+              (stage.n, stage.setting["district"], crop.count([o]), stage.first_arrival()))
     print("in all: %d objects" % crop.count(doc["objects"]))
     return 0
 

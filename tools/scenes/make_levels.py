@@ -199,16 +199,16 @@ def main(argv):
         out_scenes = out_templates = argv[i + 1]
         os.makedirs(out_scenes, exist_ok=True)
     built = []
-    for spec in levels.LEVELS:
-        doc, info = levels.build(spec, story())
-        problem = check(spec["file"], doc)
+    for tuning in levels.LEVELS:
+        doc, info = levels.build(tuning, story())
+        problem = check(tuning["file"], doc)
         if problem:
             print("make_levels: " + problem, file=sys.stderr)
             return 2
-        write(os.path.join(out_scenes, spec["file"] + ".json"), doc)
-        built.append((spec, doc))
+        write(os.path.join(out_scenes, tuning["file"] + ".json"), doc)
+        built.append((tuning, doc))
         print("%s: %s, city %d, %d objects (the city's %d)" % (
-            spec["file"], spec["title"], spec["city"], count(doc["objects"]),
+            tuning["file"], tuning["title"], tuning["city"], count(doc["objects"]),
             info["district"].info["objects"]))
     with open(os.path.join(out_scenes, "README.md"), "w") as f:
         f.write(readme(built))
@@ -279,20 +279,20 @@ def readme(built):
            "Loading) and the story boards under `StoryCanvas`. Damage reaches an enemy through",
            "`ApplyDamage` sent to its damageable part (the object tagged \"Enemy\" with the",
            "HealthManager), never to the car.", ""]
-    for spec, doc in built:
+    for tuning, doc in built:
         o = doc["objects"]
-        scene = {"bonus_level1": "Level1", "bonus_level2": "Level2"}.get(spec["file"],
-                                                                        spec["file"])
-        out.append("## %s: %s" % (scene, spec["title"]))
+        scene = {"bonus_level1": "Level1", "bonus_level2": "Level2"}.get(tuning["file"],
+                                                                        tuning["file"])
+        out.append("## %s: %s" % (scene, tuning["title"]))
         out.append("")
         quota = [c for c in find(o, "MainCamera")["components"] if c["type"] == "LevelQuota"][0]
         out.append("File `content/scenes/%s.json`, city %d. Quota %d in mission 1, %d more in "
                    "each later mission, at most %d (LevelQuota). %s" % (
-                       spec["file"], spec["city"], spec["quota"], quota["perMission"],
-                       quota["most"], spec["goal"]))
-        if spec.get("twist"):
+                       tuning["file"], tuning["city"], tuning["quota"], quota["perMission"],
+                       quota["most"], tuning["goal"]))
+        if tuning.get("twist"):
             out.append("")
-            out.append("Twist: " + spec["twist"])
+            out.append("Twist: " + tuning["twist"])
         out.append("")
         flying = has(find(o, "Player"), "AircraftController")
         if flying:

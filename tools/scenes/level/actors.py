@@ -67,7 +67,7 @@ def rider(start, yaw, health):
     ])
 
 
-def robot(start, yaw, spec):
+def robot(start, yaw, tuning):
     """The player's robot: a hovering drone beside the rider (RobotFollow) moved as a
     character, so it wrecks the enemy cars it runs into (RobotPlay), carrying the gun the player
     chose (ChosenGun arms RobotPlay with it); the fire button fires its volleys."""
@@ -78,10 +78,10 @@ def robot(start, yaw, spec):
          "stepOffset": 0.1, "layer": "Robot"},
         {"type": "RobotPlay", "bulletPrefab": {"template": "RobotBullet"},
          "bulletSpawnPoints": [ref("Robot/Muzzle%d" % k) for k in (1, 2, 3)],
-         "FireSpeed": spec["robot_fire_speed"], "shootRate": spec["robot_rate"],
+         "FireSpeed": tuning["robot_fire_speed"], "shootRate": tuning["robot_rate"],
          "bulletSound": "robotShot"},
         {"type": "RobotFollow", "rider": ref("Player"), "offset": [1.25, 0.75, 1.3],
-         "aimRange": spec["robot_range"], "aimAngle": spec["robot_aim_angle"]},
+         "aimRange": tuning["robot_range"], "aimAngle": tuning["robot_aim_angle"]},
         {"type": "ChosenGun", "guns": [ref("Robot/Guns/%s" % g[0]) for g in GUNS]},
         {"type": "AudioSource", "volume": 0.7},
     ], children=[
@@ -94,7 +94,7 @@ def robot(start, yaw, spec):
 
 # ---- gangsters ----
 
-def gangster_car(n, route, points, spec, start_index=0):
+def gangster_car(n, route, points, tuning, start_index=0):
     """Gangster car n on its route (the AI driver of the car package drives it round, switched
     on by the briefing's Play). Its gunner "Gunner" is the damageable part: tagged "Enemy", on a
     kinematic body of its own over the car's (a gap between the two boxes), with the health,
@@ -112,11 +112,11 @@ def gangster_car(n, route, points, spec, start_index=0):
          "layer": "Enemy"},
         dict({"type": "CarController", "topSpeed": 20},
              **{"wheel" + w[5:]: ref(car + "/" + w) for w, _, _ in wheels}),
-        {"type": "CarAIController", "path": ref(route), "targetSpeed": spec["car_speed"],
+        {"type": "CarAIController", "path": ref(route), "targetSpeed": tuning["car_speed"],
          "cornerSpeed": 6, "enabled": False},
         {"type": "CarDestruction", "Explosion": {"template": "Explosion"},
          "Fire": {"template": "Fire"}},
-        {"type": "DamageHandler", "behaviour": "enemy", "applyDamage": spec["ram_damage"]},
+        {"type": "DamageHandler", "behaviour": "enemy", "applyDamage": tuning["ram_damage"]},
         {"type": "AudioSource", "loop": True, "volume": 0},
         {"type": "EngineSound", "idleClip": "carEngine", "topSpeed": 20, "minPitch": 0.7,
          "maxPitch": 1.4, "volume": 0.45, "audibleDistance": 70},
@@ -127,13 +127,13 @@ def gangster_car(n, route, points, spec, start_index=0):
           {"type": "Rigidbody", "isKinematic": True},
           {"type": "BoxCollider", "size": [1.5, 1.25, 1.7], "center": [0, 1.675, -0.35],
            "layer": "Enemy"},
-          {"type": "HealthManager", "behaviour": "enemy", "maxHealth": spec["car_health"],
+          {"type": "HealthManager", "behaviour": "enemy", "maxHealth": tuning["car_health"],
            "healthProgress": ref("Canvas/EnemyBars/Car%d/Fill" % n),
            "smokeParticles": ref(gunner + "/Smoke"),
            "wreckedPrefab": {"template": "Explosion"}},
-          {"type": "ShootingAI", "isAlive": True, "attackRate": spec["attack_rate"],
-           "shootDistance": spec["shoot_distance"], "lookAtDsiatnce": 90,
-           "FireSpeed": spec["enemy_fire_speed"], "target": ref("Player/AimPoint"),
+          {"type": "ShootingAI", "isAlive": True, "attackRate": tuning["attack_rate"],
+           "shootDistance": tuning["shoot_distance"], "lookAtDsiatnce": 90,
+           "FireSpeed": tuning["enemy_fire_speed"], "target": ref("Player/AimPoint"),
            "Gun": ref(gunner + "/ChassisJoint(Clone)/Gun"),
            "bulletSpawn": ref(gunner + "/ChassisJoint(Clone)/Gun/Muzzle"),
            "bulletPrefab": {"template": "GangsterBullet"}, "bulletSound": "bulletShot"},
@@ -148,21 +148,21 @@ def gangster_car(n, route, points, spec, start_index=0):
       ])])
 
 
-def gunman(n, post, points, spec, thug=False):
+def gunman(n, post, points, tuning, thug=False):
     """Gunman n patrolling his post (the post's out-and-back walk repeated, so he keeps at it
     the whole level), with the idle, walk and shoot clips of his model; he stops and shoots
     when the rider comes near. His health has no bar on the play screen (a hidden one)."""
     path = "Enemies/Gunmen/Gunman%d" % n
     name = "gunman_thug" if thug else "gunman"
-    laps = spec.get("patrol_laps", 12)
+    laps = tuning.get("patrol_laps", 12)
     walk = [ref("%s/P%d" % (post, i + 1)) for i in range(len(points))] * laps
     return obj("Gunman%d" % n, points[0], yaw_between(points[0], points[1]), tag="Enemy",
                components=[
                    model(name),
                    {"type": "ClipAnimation", "source": "model:%s.glb" % name,
                     "clips": {"shoot": {"loop": False}}, "playAutomatically": "walk"},
-                   {"type": "EnemyAI", "lookAtRange": spec["gunman_look"],
-                    "attackRange": spec["gunman_range"], "FireSpeed": spec["enemy_fire_speed"],
+                   {"type": "EnemyAI", "lookAtRange": tuning["gunman_look"],
+                    "attackRange": tuning["gunman_range"], "FireSpeed": tuning["enemy_fire_speed"],
                     "bulletPrefab": {"template": "EnemyBullet"},
                     "bulletSpawn": ref(path + "/BulletSpawn"), "bulletSound": "bulletShot"},
                    {"type": "NavMeshMovement", "targertArray": walk, "targetSwitchDistance": 1.5},
@@ -170,7 +170,7 @@ def gunman(n, post, points, spec, thug=False):
                    {"type": "CapsuleCollider", "radius": 0.32, "height": 1.8,
                     "center": [0, 0.9, 0], "layer": "Enemy"},
                    {"type": "HealthManager", "behaviour": "enemy",
-                    "maxHealth": spec["gunman_health"],
+                    "maxHealth": tuning["gunman_health"],
                     "healthProgress": ref("Canvas/GunmanBars/Gunman%d/Fill" % n),
                     "wreckedPrefab": {"template": "GunmanDown"}},
                    # The gunman's own shooting is EnemyAI's; this gunner never fires (isAlive
@@ -189,13 +189,13 @@ TRAFFIC_MODELS = [("taxi", [1.9, 1.4, 4.6]), ("hatchback", [1.7, 1.4, 3.9]),
                   ("van", [2.0, 2.1, 5.0])]
 
 
-def traffic_car(n, route, points, spec):
+def traffic_car(n, route, points, tuning):
     """A civilian car looping its route on a navigation agent (CarsWaypoint)."""
     kind, size = TRAFFIC_MODELS[(n - 1) % len(TRAFFIC_MODELS)]
     return obj("Car%d" % n, points[0], yaw_between(points[0], points[1]), components=[
         model(kind),
         {"type": "CarsWaypoint", "PathNo": ref(route), "wreckedPrefab": {"template": "CarWreck"}},
-        {"type": "NavMeshAgent", "speed": spec["traffic_speed"], "acceleration": 4,
+        {"type": "NavMeshAgent", "speed": tuning["traffic_speed"], "acceleration": 4,
          "angularSpeed": 160, "stoppingDistance": 1.5, "radius": 1.0, "height": 1.6},
         {"type": "Rigidbody", "isKinematic": True},
         {"type": "BoxCollider", "size": size, "center": [0, size[1] / 2 + 0.05, 0],
@@ -249,7 +249,7 @@ def decor_sign(n, at, yaw):
 
 # ---- aircraft ----
 
-def player_plane(start, yaw, spec):
+def player_plane(start, yaw, tuning):
     """The player's aircraft: the aircraft kit's flight controller, weapons (wing guns and a
     rocket) and cockpit cameras, driven by the aircraft controls (PlayerController) with the
     camera set-up (PlayerManager); the rider's health (kind player) and the engine's sound."""
@@ -258,7 +258,7 @@ def player_plane(start, yaw, spec):
         {"type": "BoxCollider", "size": [1.3, 1.0, 7.0], "center": [0, 1.5, 0], "layer": "Player"},
         {"type": "BoxCollider", "size": [9.6, 0.35, 1.8], "center": [0, 1.45, 0.6],
          "layer": "Player"},
-        {"type": "AircraftController", "cruiseSpeed": spec["plane_speed"], "minSpeed": 24,
+        {"type": "AircraftController", "cruiseSpeed": tuning["plane_speed"], "minSpeed": 24,
          "maxSpeed": 60, "minAltitude": 12, "maxAltitude": 140,
          "propeller": ref("Player/Main/Player/Propeller")},
         {"type": "WeaponController"},
@@ -266,7 +266,7 @@ def player_plane(start, yaw, spec):
                                                         ref("Player/Tail", "Camera")]},
         {"type": "PlayerController"},
         {"type": "PlayerManager"},
-        {"type": "HealthManager", "behaviour": "player", "maxHealth": spec["health"],
+        {"type": "HealthManager", "behaviour": "player", "maxHealth": tuning["health"],
          "healthProgress": ref("Canvas/PlayerHealth/Fill"),
          "smokeParticles": ref("Player/Smoke"), "wreckedPrefab": {"template": "Explosion"}},
         {"type": "AudioSource", "loop": True, "volume": 0},
@@ -280,11 +280,11 @@ def player_plane(start, yaw, spec):
         obj("Muzzle1", (-2.1, 1.43, 2.45)),
         obj("Muzzle2", (2.1, 1.43, 2.45)),
         obj("Cockpit", (0, 2.1, 0.35), components=[
-            {"type": "Camera", "fieldOfView": 70, "nearClip": 0.2, "farClip": spec["far"],
-             "clearColor": spec["sky"], "enabled": False}]),
+            {"type": "Camera", "fieldOfView": 70, "nearClip": 0.2, "farClip": tuning["far"],
+             "clearColor": tuning["sky"], "enabled": False}]),
         obj("Tail", (0, 5, -16), rotation=(10, 0, 0), components=[
-            {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": spec["far"],
-             "clearColor": spec["sky"], "enabled": False}]),
+            {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": tuning["far"],
+             "clearColor": tuning["sky"], "enabled": False}]),
         obj("FarTarget", (0, 1.5, 0)),
         obj("NearTarget", (0, 1.8, 0)),
         obj("Weapons", children=[
@@ -292,7 +292,7 @@ def player_plane(start, yaw, spec):
                 {"type": "AircraftWeapon", "weaponName": "guns",
                  "bullet": {"template": "PlaneBullet"},
                  "muzzles": [ref("Player/Muzzle1"), ref("Player/Muzzle2")],
-                 "fireRate": spec["plane_fire_rate"], "speed": 160, "lifetime": 1.5}]),
+                 "fireRate": tuning["plane_fire_rate"], "speed": 160, "lifetime": 1.5}]),
             obj("Rockets", components=[
                 {"type": "AircraftWeapon", "weaponName": "rockets",
                  "bullet": {"template": "PlaneRocket"}, "muzzles": [ref("Player/Muzzle1")],
@@ -301,7 +301,7 @@ def player_plane(start, yaw, spec):
     ])
 
 
-def enemy_plane(n, route, first_point, at, ahead, spec):
+def enemy_plane(n, route, first_point, at, ahead, tuning):
     """Enemy aircraft n: the kit's flight controller flown by its pilot (EnemyPilot) along the
     air corridor and at the player, a nose gun (ShootingAI), the kit's hit points with the
     death hook EnemyDead, and the enemy health that counts it as a target; both take every
@@ -313,16 +313,16 @@ def enemy_plane(n, route, first_point, at, ahead, spec):
          "layer": "Enemy"},
         {"type": "BoxCollider", "size": [10.0, 0.4, 2.0], "center": [0, 1.9, 0.6],
          "layer": "Enemy"},
-        {"type": "AircraftController", "cruiseSpeed": spec["enemy_plane_speed"],
+        {"type": "AircraftController", "cruiseSpeed": tuning["enemy_plane_speed"],
          "minSpeed": 22, "maxSpeed": 48, "minAltitude": 14, "maxAltitude": 130,
          "maxBank": 30, "turnRate": 8, "propeller": ref(path + "/Propeller")},
-        {"type": "AircraftDamage", "hitPoints": spec["enemy_plane_health"]},
+        {"type": "AircraftDamage", "hitPoints": tuning["enemy_plane_health"]},
         {"type": "EnemyDead"},
-        {"type": "HealthManager", "behaviour": "enemy", "maxHealth": spec["enemy_plane_health"],
+        {"type": "HealthManager", "behaviour": "enemy", "maxHealth": tuning["enemy_plane_health"],
          "healthProgress": ref("Canvas/EnemyBars/Plane%d/Fill" % n),
          "smokeParticles": ref(path + "/Smoke"), "wreckedPrefab": {"template": "Explosion"}},
-        {"type": "ShootingAI", "isAlive": True, "attackRate": spec["plane_attack_rate"],
-         "shootDistance": spec["plane_shoot_distance"], "lookAtDsiatnce": 200,
+        {"type": "ShootingAI", "isAlive": True, "attackRate": tuning["plane_attack_rate"],
+         "shootDistance": tuning["plane_shoot_distance"], "lookAtDsiatnce": 200,
          "FireSpeed": 6000, "target": ref("Player"), "Gun": ref(path + "/Gun"),
          "bulletSpawn": ref(path + "/Gun/Muzzle"), "bulletPrefab": {"template": "EnemyBullet"},
          "bulletSound": "planeGun"},
@@ -341,19 +341,19 @@ def enemy_plane(n, route, first_point, at, ahead, spec):
 
 # ---- cameras ----
 
-def main_camera(start, yaw, spec, setup, play):
+def main_camera(start, yaw, tuning, setup, play):
     """The level controller's object and the chase camera, set behind the rider's start."""
     a = math.radians(yaw)
-    back = 14.0 if spec["flying"] else 6.4
-    up = 5.0 if spec["flying"] else 2.6
+    back = 14.0 if tuning["flying"] else 6.4
+    up = 5.0 if tuning["flying"] else 2.6
     at = (start[0] - math.sin(a) * back, start[1] + up, start[2] - math.cos(a) * back)
     follow = {"type": "CameraFollow", "target": ref("Player/FarTarget"),
               "targetArray": [ref("Player/FarTarget"), ref("Player/NearTarget")]}
-    if spec["flying"]:
+    if tuning["flying"]:
         follow.update({"distance": 16, "height": 5, "rotationDamping": 2.5})
     return obj("MainCamera", at, yaw, tag="MainCamera", rotation=(12, yaw, 0), components=[
-        {"type": "Camera", "fieldOfView": 62 if not spec["flying"] else 65, "nearClip": 0.3,
-         "farClip": spec["far"], "clearColor": spec["sky"]},
+        {"type": "Camera", "fieldOfView": 62 if not tuning["flying"] else 65, "nearClip": 0.3,
+         "farClip": tuning["far"], "clearColor": tuning["sky"]},
         {"type": "AudioSource", "loop": True, "volume": 0.5},
         setup,
         play,
@@ -361,24 +361,24 @@ def main_camera(start, yaw, spec, setup, play):
     ])
 
 
-def cameras(spec):
+def cameras(tuning):
     """The other cameras: the minimap's rig over the rider, the native ad's camera, and for a
     flying level the aircraft kit's camera manager (the chase camera first; the cockpit views
     are added by PlayerManager)."""
-    rig = {"type": "MiniMapCameraFollow", "height": 120, "rotataion": not spec["flying"],
+    rig = {"type": "MiniMapCameraFollow", "height": 120, "rotataion": not tuning["flying"],
            "target": ref("Player"), "player": [ref("Player")] * RIDERS}
     out = [
         obj("MinimapRig", components=[rig], children=[
             obj("MinimapCamera", rotation=(90, 0, 0), components=[
                 {"type": "Camera", "orthographic": True,
-                 "orthographicSize": 110 if spec["flying"] else 70, "depth": -1,
+                 "orthographicSize": 110 if tuning["flying"] else 70, "depth": -1,
                  "farClip": 400, "clearColor": [0.05, 0.06, 0.08, 1],
                  "targetTexture": "minimap", "targetWidth": 256, "targetHeight": 256}])]),
         obj("NativeAdCamera", (0, 50, 0), rotation=(90, 0, 0), components=[
             {"type": "Camera", "depth": 5, "viewportRect": [0.75, 0.0, 0.25, 0.25],
              "fieldOfView": 40}]),
     ]
-    if spec["flying"]:
+    if tuning["flying"]:
         out.append(obj("FlightCameras", components=[
             {"type": "AircraftCameraManager", "cameras": [ref("MainCamera")]}]))
     return obj("Cameras", children=out)

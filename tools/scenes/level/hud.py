@@ -42,7 +42,7 @@ def hidden_bars(name, bars):
                          for b in bars]}
 
 
-def play_screen(spec):
+def play_screen(tuning):
     hud = [
         {"name": "HurtFlash", "components": [
             stretch(), {"type": "Image", "color": [0.85, 0.05, 0.05, 0], "raycastTarget": False}]},
@@ -64,7 +64,7 @@ def play_screen(spec):
                            anchor=(1, 0.5), pivot=(1, 0.5), align="MiddleRight")]},
         bar("PlayerHealth", [0.2, 0.85, 0.3, 1], (40, 40), (460, 44), (0, 0), (0, 0), "HEALTH",
             value="100", font=26),
-        enemy_bars(spec["bars"]),
+        enemy_bars(tuning["bars"]),
         text("Speed", "0 km/h", pos=(0, 36), size=(340, 70), font=48, anchor=(0.5, 0),
              pivot=(0.5, 0)),
         {"name": "Minimap", "components": [
@@ -82,11 +82,11 @@ def play_screen(spec):
              "hurtSound": "playerHurt", "warningSound": "timeWarning",
              "countdownSound": "countdown"}]},
         {"name": "SwipeHint", "components": [place((0.5, 0), (0, 240), (1000, 70))],
-         "children": [text("Text", spec["hint"], size=(1000, 70), font=34,
+         "children": [text("Text", tuning["hint"], size=(1000, 70), font=34,
                            color=[1, 1, 1, 0.9])]},
     ]
-    if spec.get("hidden_bars"):
-        hud.append(hidden_bars("GunmanBars", spec["hidden_bars"]))
+    if tuning.get("hidden_bars"):
+        hud.append(hidden_bars("GunmanBars", tuning["hidden_bars"]))
     for h in hud:
         if h["name"] != "HurtFlash" and h["name"] != "GunmanBars":
             h["active"] = False
@@ -105,15 +105,15 @@ def result_buttons(revive):
     return row
 
 
-def panels(spec):
-    play = [call("btn_Play")] + spec.get("play_extra", [])
+def panels(tuning):
+    play = [call("btn_Play")] + tuning.get("play_extra", [])
     return [
         # The top of the panel is left to the story typed out over it (StoryCanvas/Typing,
         # under the top bars) while the briefing shows.
         panel("Briefing", [
             text("Title", "Level", pos=(0, 115), font=72, color=[1, 0.8, 0.2, 1]),
             text("Mission", "", pos=(0, 5), size=(960, 110), font=40),
-            text("Goal", spec["goal"], pos=(0, -90), size=(980, 90), font=32,
+            text("Goal", tuning["goal"], pos=(0, -90), size=(980, 90), font=32,
                  color=[0.8, 0.9, 1, 1]),
             button("Play", "Play", play, pos=(0, -205), size=(420, 120), font=52),
             button("HowToPlay", "How to play", [call("HowToPlay")], pos=(0, -320),
@@ -135,7 +135,7 @@ def panels(spec):
               + result_buttons(True)),
         panel("GameOver", [text("Title", "Game over", pos=(0, 250), font=72,
                                 color=[1, 0.3, 0.3, 1]),
-                           text("Hint", spec["wrecked"], pos=(0, 120), font=40)]
+                           text("Hint", tuning["wrecked"], pos=(0, 120), font=40)]
               + result_buttons(True)),
         panel("Crash", [text("Title", "Crashed!", pos=(0, 250), font=72,
                              color=[1, 0.3, 0.3, 1])] + result_buttons(False)),
@@ -148,7 +148,7 @@ def panels(spec):
         ] + result_buttons(False)),
         panel("HowToPlay", [
             text("Title", "How to play", pos=(0, 280), font=64),
-            text("Body", spec["how"], pos=(0, 50), size=(1000, 330), font=32),
+            text("Body", tuning["how"], pos=(0, 50), size=(1000, 330), font=32),
             button("Close", "Close", [call("Hide", target="Canvas/HowToPlay",
                                            component="PanelToggle")],
                    pos=(0, -270), color=BUTTON_ALT),
@@ -163,9 +163,9 @@ def panels(spec):
     ]
 
 
-def controls(spec):
+def controls(tuning):
     """The control set of the level's vehicle, shown with the play screen."""
-    if spec["flying"]:
+    if tuning["flying"]:
         c = aircraft_controls()
     else:
         c = rider_controls(fire_held=[bind("Robot", "RobotPlay", "FireAction")])
@@ -173,20 +173,20 @@ def controls(spec):
     return c
 
 
-def controls_path(spec):
-    return "Canvas/" + ("FlightControls" if spec["flying"] else "RiderControls")
+def controls_path(tuning):
+    return "Canvas/" + ("FlightControls" if tuning["flying"] else "RiderControls")
 
 
-def canvas(spec):
-    hud = play_screen(spec)
+def canvas(tuning):
+    hud = play_screen(tuning)
     return {"name": "Canvas", "components": [{"type": "Canvas"}],
-            "children": hud + [controls(spec)] + panels(spec)}
+            "children": hud + [controls(tuning)] + panels(tuning)}
 
 
-def play_objects(spec):
+def play_objects(tuning):
     # The pause button is listed on its own as well: the fail rule hides it alone, and only the
     # play objects come back with a revive.
-    controls = controls_path(spec)
+    controls = controls_path(tuning)
     return ([{"ref": "Canvas/" + p} for p in PLAY_SCREEN] + [{"ref": controls},
                                                               {"ref": controls + "/Pause"}])
 

@@ -176,7 +176,7 @@ def cctv(n, at):
     ])
 
 
-def setup(spec, start, controls):
+def setup(tuning, start, controls):
     return {
         "type": "GameSetup",
         "howToPlay": ref("Canvas/HowToPlay"),
@@ -189,7 +189,7 @@ def setup(spec, start, controls):
         "crashDialogue": ref("Canvas/Crash"),
         "gameOverDialogue": ref("Canvas/GameOver"),
         "nativeAdPanel": ref("Canvas/NativeAd"),
-        "GamePlayObjects": play_objects(spec),
+        "GamePlayObjects": play_objects(tuning),
         "nativeAdCamera": ref("Cameras/NativeAdCamera"),
         "targetText": ref("Canvas/Targets/Count"),
         "motivationText": ref("Canvas/Success/Motivation"),
@@ -199,7 +199,7 @@ def setup(spec, start, controls):
         "swipeSprite": ref("Canvas/SwipeHint"),
         "levelNoText": ref("Canvas/Briefing/Title"),
         "missionStatement": ref("Canvas/Briefing/Mission"),
-        "music": spec["music"],
+        "music": tuning["music"],
         "playerTextures": ["skins/rider_%d" % k for k in range(1, actors.RIDERS + 1)],
         "playerMaterial": "RiderSkin",
         "player": ref("Player"),
@@ -207,16 +207,16 @@ def setup(spec, start, controls):
     }
 
 
-def build(spec, story):
+def build(tuning, story):
     """The scene document of one level; `story` is the StoryCanvas of make_levels.py."""
-    spec = dict(spec)
-    spec.setdefault("flying", False)
+    tuning = dict(tuning)
+    tuning.setdefault("flying", False)
     bal = dict(BALANCE)
-    bal.update(spec.get("balance", {}))
-    d = districts.build(spec["city"])
+    bal.update(tuning.get("balance", {}))
+    d = districts.build(tuning["city"])
     bal["sky"] = list(d.info["sky"]) + [1]
     bal["far"] = d.info["fogEnd"] + 30
-    bal["flying"] = spec["flying"]
+    bal["flying"] = tuning["flying"]
     city_roots = copy.deepcopy(d.roots)
     actors.spin_signs(city_roots)
     start, yaw = d.place("Routes/RiderStart")
@@ -225,15 +225,15 @@ def build(spec, story):
     bars = []
     hidden = []
     gangster_routes = []
-    for n, g in enumerate(spec.get("gangsters", []), 1):
+    for n, g in enumerate(tuning.get("gangsters", []), 1):
         route = "Routes/Gangster%d" % g
         points = d.points(route)
         gangster_routes.append(points)
         enemies.append(actors.gangster_car(n, route, points, bal,
                                            first_away(points, start, 60)))
         bars.append(("Car%d" % n, "CAR %d" % n))
-    if spec.get("convoy"):
-        convoy = spec["convoy"]
+    if tuning.get("convoy"):
+        convoy = tuning["convoy"]
         route = "Routes/Gangster%d" % convoy["route"]
         points = d.points(route)
         gangster_routes.append(points)
@@ -245,7 +245,7 @@ def build(spec, story):
             enemies.append(actors.gangster_car(n, route, [at, ahead], bal, 0))
             bars.append(("Car%d" % n, "CAR %d" % n))
     gunmen = []
-    for post in spec.get("gunmen", []):
+    for post in tuning.get("gunmen", []):
         path = "Routes/Gunmen/Post%d" % post
         points = d.points(path)
         # A gunman who can see the rider's start would shoot before the rider has moved.
@@ -257,9 +257,9 @@ def build(spec, story):
     if gunmen:
         enemies.append(obj("Gunmen", children=gunmen))
     planes = []
-    if spec["flying"]:
+    if tuning["flying"]:
         flight = d.points("Routes/Flight")
-        for n, first in enumerate(spec["planes"], 1):
+        for n, first in enumerate(tuning["planes"], 1):
             at = flight[first % len(flight)]
             ahead = flight[(first + 1) % len(flight)]
             planes.append(actors.enemy_plane(n, "Routes/Flight", (first + 1) % len(flight), at,
@@ -267,7 +267,7 @@ def build(spec, story):
             bars.append(("Plane%d" % n, "PLANE %d" % n))
         enemies.append(obj("Aircraft", children=planes))
     play_extra = []
-    if spec.get("walker"):
+    if tuning.get("walker"):
         walk = d.points("Routes/Walker")
         van, van_yaw = d.place("Routes/WalkerVan")
         enemies.append(obj("Prisoner", walk[0], yaw_between(walk[0], walk[1]), components=[
@@ -285,13 +285,13 @@ def build(spec, story):
                            "operation": "StartMove"})
 
     traffic = []
-    for n, t in enumerate(spec.get("traffic", []), 1):
+    for n, t in enumerate(tuning.get("traffic", []), 1):
         route = "Routes/Traffic%d" % t
         points = d.points(route)
         traffic.append(actors.traffic_car(n, route, points, bal))
 
     obstacles = []
-    if not spec["flying"]:
+    if not tuning["flying"]:
         spots = d.find("Routes/Obstacles")["children"]
         for s in spots:
             at, syaw = d.place("Routes/Obstacles/" + s["name"])
@@ -304,8 +304,8 @@ def build(spec, story):
             obstacles.append(actors.obstacle(len(obstacles) + 1, at, syaw))
 
     decor = []
-    if not spec["flying"]:
-        posts = spec.get("gunmen", [])[:2] or [1, 2]
+    if not tuning["flying"]:
+        posts = tuning.get("gunmen", [])[:2] or [1, 2]
         for n, post in enumerate(posts, 1):
             pts = d.points("Routes/Gunmen/Post%d" % post)
             a, b = pts[0], pts[1]
@@ -314,29 +314,29 @@ def build(spec, story):
             decor.append(actors.decor_sign(n, at, n * 40))
             decor.append(cctv(n, (at[0] + 1.5, 0, at[2] + 1.5)))
 
-    spec["bars"] = bars
-    spec["hidden_bars"] = hidden
-    spec["play_extra"] = play_extra
-    spec["hint"] = ("Shoot them down before the time runs out!" if spec["flying"]
+    tuning["bars"] = bars
+    tuning["hidden_bars"] = hidden
+    tuning["play_extra"] = play_extra
+    tuning["hint"] = ("Shoot them down before the time runs out!" if tuning["flying"]
                     else "Catch the gangsters before the time runs out!")
-    spec["how"] = FLY_HOW if spec["flying"] else BIKE_HOW
-    spec["wrecked"] = "Your aircraft is down." if spec["flying"] else "Your bike is wrecked."
-    controls = controls_path(spec)
-    play = {"type": "GamePlay", "maxTarget": spec["quota"]}
+    tuning["how"] = FLY_HOW if tuning["flying"] else BIKE_HOW
+    tuning["wrecked"] = "Your aircraft is down." if tuning["flying"] else "Your bike is wrecked."
+    controls = controls_path(tuning)
+    play = {"type": "GamePlay", "maxTarget": tuning["quota"]}
     objects = list(city_roots)
-    camera = actors.main_camera(start, yaw, bal, setup(spec, start, controls), play)
+    camera = actors.main_camera(start, yaw, bal, setup(tuning, start, controls), play)
     # The same scene asks for one target more in each later mission, up to all it has in the
     # air and all but one in the streets (one to spare: a gunman hard to find in a side street
     # does not hold the level up).
-    targets = len(spec.get("gangsters", [])) + len(gunmen) + len(planes) + (
-        spec["convoy"]["cars"] if spec.get("convoy") else 0)
-    if not spec["flying"]:
-        targets = max(spec["quota"], targets - 1)
-    camera["components"].append({"type": "LevelQuota", "perMission": spec.get("per_mission", 1),
+    targets = len(tuning.get("gangsters", [])) + len(gunmen) + len(planes) + (
+        tuning["convoy"]["cars"] if tuning.get("convoy") else 0)
+    if not tuning["flying"]:
+        targets = max(tuning["quota"], targets - 1)
+    camera["components"].append({"type": "LevelQuota", "perMission": tuning.get("per_mission", 1),
                                  "most": targets})
     objects.append(camera)
     objects.append(actors.cameras(bal))
-    if spec["flying"]:
+    if tuning["flying"]:
         flight = d.points("Routes/Flight")
         objects.append(actors.player_plane(flight[0], yaw_between(flight[0], flight[1]), bal))
     else:
@@ -349,7 +349,7 @@ def build(spec, story):
         objects.append(obj("Obstacles", children=obstacles))
     if decor:
         objects.append(obj("Decor", children=decor))
-    objects.append(canvas(spec))
+    objects.append(canvas(tuning))
     objects.append(story)
     objects += [
         {"name": "LogSettings", "components": [{"type": "LogSettings", "isActive": True}]},
@@ -358,8 +358,8 @@ def build(spec, story):
         {"name": "AdService", "keepAcrossScenes": True, "components": [{"type": "AdService"}]},
     ]
     doc = {"comment": "%s (level scene %s, city %d). Written by tools/scenes/make_levels.py; "
-                      "edit the script, not this file." % (spec["title"], spec["file"],
-                                                          spec["city"]),
+                      "edit the script, not this file." % (tuning["title"], tuning["file"],
+                                                          tuning["city"]),
            "objects": objects}
-    return doc, {"spec": spec, "district": d, "balance": bal, "traffic": len(traffic),
+    return doc, {"tuning": tuning, "district": d, "balance": bal, "traffic": len(traffic),
                  "obstacles": len(obstacles), "gunmen": len(gunmen), "planes": len(planes)}

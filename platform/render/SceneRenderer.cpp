@@ -322,9 +322,31 @@ void SceneRenderer::releaseSceneTarget() {
     sceneTargetSize_ = glm::ivec2(0);
 }
 
+glm::mat4 SceneRenderer::worldOf(const Node& node) {
+    // Translation, rotation, scale put together in place: the same matrix as
+    // Node::localMatrix without its two full products.
+    const glm::vec3& s = node.localScale();
+    glm::mat4 local(glm::mat3_cast(node.localRotation()));
+    local[0] *= s.x;
+    local[1] *= s.y;
+    local[2] *= s.z;
+    local[3] = glm::vec4(node.localPosition(), 1);
+    const Node* parent = node.parent();
+    if (parent == nullptr) {
+        return local;
+    }
+    auto it = parentWorlds_.find(parent);
+    if (it == parentWorlds_.end()) {
+        const glm::mat4 world = worldOf(*parent);  // may add the grandparents first
+        it = parentWorlds_.emplace(parent, world).first;
+    }
+    return it->second * local;
+}
+
 void SceneRenderer::gather(Engine& engine, GpuResources& gpu, Frame& frame) {
     items_.clear();
     itemData_.clear();
+    parentWorlds_.clear();
     std::unordered_map<const void*, int> ids;
     auto idOf = [&ids](const void* p) {
         return ids.emplace(p, static_cast<int>(ids.size())).first->second;
@@ -367,7 +389,7 @@ void SceneRenderer::gather(Engine& engine, GpuResources& gpu, Frame& frame) {
         if (mesh == nullptr) {
             continue;
         }
-        glm::mat4 model = r->node().worldMatrix();
+        glm::mat4 model = worldOf(r->node());
         if (model == r->drawnWorld) {
             r->stillFrames = std::min(r->stillFrames + 1, kStillFrames);
         } else {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +23,7 @@ class Camera;
 class Engine;
 class GpuResources;
 class Light;
+class Node;
 class ParticleRenderer;
 class RenderSettings;
 class TypeDesc;
@@ -146,6 +148,8 @@ private:
         float radius = 0;
     };
 
+    /// The node's world matrix, its ancestors' taken from (and added to) this frame's cache.
+    glm::mat4 worldOf(const Node& node);
     void gather(Engine& engine, GpuResources& gpu, Frame& frame);
     void renderShadows(const Frame& frame, Camera* viewer, glm::ivec2 size, RenderStats& stats);
     void drawCamera(const Frame& frame, Camera& camera, GpuResources& gpu, glm::ivec2 size,
@@ -236,6 +240,9 @@ private:
     glm::vec3 overridePosition_{0};
     glm::quat overrideRotation_{1, 0, 0, 0};
 
+    /// The world matrices of this frame's parent nodes, so that the renderers under one parent
+    /// (a building's parts, a car's wheels) walk up the tree once between them.
+    std::unordered_map<const Node*, glm::mat4> parentWorlds_;
     std::vector<Item> items_;
     /// Per item, its instance data (the same in every pass).
     std::vector<float> itemData_;

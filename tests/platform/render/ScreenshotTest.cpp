@@ -244,3 +244,42 @@ TEST(Screenshot, ButtonLooksPressedAndNotInteractable) {
     EXPECT_TRUE(test::near(sample(pressed), glm::ivec4(199, 109, 0, 255), 4))
         << sample(pressed).x << "," << sample(pressed).y << "," << sample(pressed).z;
 }
+
+TEST(Screenshot, ChildrenFollowTheirMovingAncestors) {
+    // Two renderers under one parent, under a turned and scaled grandparent: both drawn where
+    // the whole chain puts them, and again after the grandparent moves in play.
+    MP_REQUIRE_GL();
+    test::WindowEngine e;
+    e.load("render_screenshot");
+    const glm::ivec2 size{960, 540};
+    platform::World& world = e->world();
+    platform::SceneObject& grand = world.createObject("Grandparent");
+    platform::SceneObject& parent = world.createObject("Parent");
+    grand.node().setLocalPosition({0.5f, 0, 0});
+    grand.node().setLocalEulerAngles({0, 12, 0});
+    grand.node().setLocalScale(glm::vec3(0.9f));
+    parent.node().setParent(&grand.node(), false);
+    parent.node().setLocalPosition({0.3f, 0, 0.2f});
+    platform::SceneObject* red = world.findPath("RedBox");
+    platform::SceneObject* blue = world.findPath("BlueSphere");
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(blue, nullptr);
+    const glm::vec3 oldRed = red->node().position();
+    red->node().setParent(&parent.node(), true);
+    blue->node().setParent(&parent.node(), true);
+    auto& hook = world.createObject("Mover").addComponent<test::FrameHook>();
+    hook.fn = [&grand](int frame) {
+        if (frame == 2) {
+            grand.node().setLocalPosition({-2.0f, 0, 0});
+        }
+    };
+    Bitmap shot = e.screenshot(4, size, "render_moving_ancestors");
+    ASSERT_FALSE(shot.empty());
+    const glm::ivec2 r = worldToPicture(red->node().position(), size);
+    const glm::ivec2 b = worldToPicture(blue->node().position(), size);
+    EXPECT_GT(glm::distance(red->node().position(), oldRed), 2.0f) << "the chain moved it";
+    EXPECT_TRUE(reddish(test::pixel(shot, r.x, r.y)));
+    EXPECT_TRUE(bluish(test::pixel(shot, b.x, b.y)));
+    const glm::ivec2 old = worldToPicture(oldRed, size);
+    EXPECT_FALSE(reddish(test::pixel(shot, old.x, old.y))) << "still drawn where it was";
+}

@@ -117,8 +117,10 @@ TEST(ReplayWindow, WatchingWithTheFreeCameraChangesNothingInPlay) {
             ASSERT_NE(camera, nullptr)
                 << engine->scenes().currentName() << " " << verifier->difference().value_or("");
             gameCamera = camera->node().position();
+            // The flight follows the wall clock, so on a busy machine the view may have moved
+            // only centimetres by now: any move away counts.
             flewWhilePlaying = renderer->viewOverride().has_value() &&
-                               glm::distance(renderer->viewOverride()->position, gameCamera) > 1;
+                               glm::distance(renderer->viewOverride()->position, gameCamera) > 1e-3f;
         }
     });
     EXPECT_TRUE(window->controls().freeCamera());

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -259,6 +261,22 @@ void ParticleRenderer::draw(const View& view, GpuResources& gpu, RenderStats& st
     glEnable(GL_CULL_FACE);
 }
 
+namespace {
+
+// Where a particle's lifetime falls in 0..1, spread evenly over nearby lifetimes.
+float lifeShare(float life) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &life, sizeof bits);
+    bits ^= bits >> 16;
+    bits *= 0x7feb352du;
+    bits ^= bits >> 15;
+    bits *= 0x846ca68bu;
+    bits ^= bits >> 16;
+    return static_cast<float>(bits >> 8) * (1.0f / 16777216.0f);
+}
+
+}  // namespace
+
 void ParticleRenderer::write(const ParticleEmitter& e) {
     const ParticleSimulation& sim = e.simulation();
     const ParticlePool& p = sim.pool();
@@ -274,6 +292,11 @@ void ParticleRenderer::write(const ParticleEmitter& e) {
         float size = p.size[i] * curves.size(t);
         // Invisible particles cost fill all the same; leave them out.
         if (c.w < 1.0f / 255.0f || size <= 1e-4f) {
+            continue;
+        }
+        // A particle's lifetime is drawn at random at its birth and never changes: hashed, it
+        // keeps a particle in or out of the drawn share for as long as it lives.
+        if (share_ < 1 && lifeShare(p.life[i]) >= share_) {
             continue;
         }
         glm::vec3 pos(p.px[i], p.py[i], p.pz[i]);

@@ -46,8 +46,11 @@ public:
     void prepare(Engine& engine);
     /// Draws them for one camera, whose framebuffer and viewport are bound.
     void draw(const View& view, GpuResources& gpu, RenderStats& stats);
+    /// The share of particles drawn (0 to 1): each particle is in or out for its whole life.
+    void setShare(float share) { share_ = share; }
 
 private:
+    float share_ = 1;
     struct Instance {
         float center[3];
         float size;

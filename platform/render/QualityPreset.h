@@ -16,7 +16,7 @@ struct QualityPreset {
     int shadowResolution;
     /// Objects farther than this (metres) are not drawn; 0: as far as the camera sees.
     float drawDistance;
-    /// Scales the particles the effects emit (EffectsModule::setDensity).
+    /// The share of the effects' particles drawn; the effects still simulate all of them.
     float effectDensity;
     /// Cameras that draw into a texture (the minimap) draw every this many frames.
     int targetInterval;

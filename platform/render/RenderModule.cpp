@@ -6,7 +6,6 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/fx/EffectsModule.h"
 #include "platform/render/CpuClock.h"
 #include "platform/render/GlHeaders.h"
 #include "platform/render/GpuResources.h"
@@ -87,8 +86,7 @@ void RenderModule::shutdownGraphics() {
 }
 
 void RenderModule::beginFrame(Engine& engine) {
-    // Before the frame's updates, so that the effects emit at the density of the preset that
-    // draws them.
+    // Before the frame's updates, so that the whole frame draws at one preset.
     applyQuality(engine);
 }
 
@@ -125,13 +123,10 @@ void RenderModule::applyQuality(Engine& engine) {
     }
     quality_ = preset;
     const QualityPreset& q = QualityPreset::at(preset);
-    SceneRenderer::Options o{q.renderScale,    q.shadowResolution, q.drawDistance,
-                             q.targetInterval, q.softShadows,      q.smoothUpscale};
+    SceneRenderer::Options o{q.renderScale, q.shadowResolution, q.drawDistance, q.targetInterval,
+                             q.softShadows, q.smoothUpscale,    q.effectDensity};
     scene_->setOptions(o);
     gpu_->setTrilinear(q.trilinear);
-    if (EffectsModule* fx = engine.module<EffectsModule>()) {
-        fx->setDensity(q.effectDensity);
-    }
 }
 
 void RenderModule::timeFrame(Engine& engine) {

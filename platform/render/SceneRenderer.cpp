@@ -187,6 +187,7 @@ bool SceneRenderer::init(GpuResources& gpu, bool es, std::string& error) {
         return false;
     }
     particles_ = std::make_unique<ParticleRenderer>();
+    particles_->setShare(options_.particleShare);
     if (!particles_->init(es, error)) {
         return false;
     }
@@ -240,6 +241,11 @@ void SceneRenderer::setOptions(const Options& options) {
     options_.shadowResolution = std::max(options.shadowResolution, 0);
     options_.drawDistance = std::max(options.drawDistance, 0.0f);
     options_.targetInterval = std::clamp(options.targetInterval, 1, 8);
+    options_.particleShare =
+        std::isfinite(options.particleShare) ? std::clamp(options.particleShare, 0.0f, 1.0f) : 1.0f;
+    if (particles_) {
+        particles_->setShare(options_.particleShare);
+    }
 }
 
 void SceneRenderer::ensureShadowMap(ShadowMap& map, int size) {

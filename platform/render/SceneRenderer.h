@@ -62,6 +62,10 @@ public:
         /// The lower-resolution picture stretched over the window with linear filtering; off:
         /// each of its pixels as a sharp block (best at a scale of one half).
         bool smoothUpscale = true;
+        /// The share of the effects' particles drawn (0 to 1). Only drawing is thinned: the
+        /// effects simulate every particle, so how long an effect lasts, and when its object
+        /// goes, is the same at every preset and headless.
+        float particleShare = 1;
     };
 
     SceneRenderer();

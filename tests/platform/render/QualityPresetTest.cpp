@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "platform/fx/EffectsModule.h"
 #include "platform/render/Camera.h"
 #include "platform/render/QualityChooser.h"
 #include "platform/render/QualityPreset.h"
@@ -123,6 +124,21 @@ TEST(QualityPresets, TheCommandLineChoiceHoldsForTheRunAndLeavesTheStoredOne) {
     renderer->setQualityOverride(std::nullopt);
     ASSERT_FALSE(e.screenshot(2, kSize).empty());
     EXPECT_EQ(renderer->qualityPreset(), 3);
+}
+
+TEST(QualityPresets, APresetThinsTheDrawnParticlesButNotTheEffectsThemselves) {
+    // An effect that emitted fewer particles at a lower preset would end sooner and take its
+    // object away frames earlier than headless: a window ride would then not replay the same.
+    MP_REQUIRE_GL();
+    test::WindowEngine e;
+    e.load("render_screenshot");
+    auto* renderer = e->module<platform::RenderModule>();
+    for (const char* preset : {"low", "medium"}) {
+        renderer->setQualityOverride(QualitySettings::parseChoice(preset));
+        ASSERT_FALSE(e.screenshot(2, kSize).empty());
+        EXPECT_LT(QualityPreset::at(renderer->qualityPreset()).effectDensity, 1.0f) << preset;
+        EXPECT_EQ(e->module<platform::EffectsModule>()->density(), 1.0f) << preset;
+    }
 }
 
 TEST(QualitySettings, ChoicesReadBackAndBadValuesReadAsTheDefault) {

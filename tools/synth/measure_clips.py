@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Listen-check by numbers: prints what each clip measures and can draw its waveform.
 
-    tools/synth/inspect.py content/audio/*.wav            one line per clip
-    tools/synth/inspect.py --png OUT_DIR content/audio/x.wav   also OUT_DIR/x.png
+    tools/synth/measure_clips.py content/audio/*.wav            one line per clip
+    tools/synth/measure_clips.py --png OUT_DIR content/audio/x.wav   also OUT_DIR/x.png
 
 Per clip: rate, length, size, peak and RMS level (dBFS), DC offset, the largest step between
 two neighbouring samples (a click shows as a step far above the clip's usual ones), and the

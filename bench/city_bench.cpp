@@ -20,6 +20,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "DrawCounters.h"
 #include "app/GameTypes.h"
 #include "platform/Platform.h"
 #include "platform/core/Engine.h"
@@ -174,13 +175,7 @@ void BM_CityFrame(benchmark::State& state) {
         glFinish();
         w.window->swap();
     }
-    const platform::RenderStats& s = w.renderer->lastStats();
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = s.drawCalls;
-    state.counters["instances"] = s.instances;
-    state.counters["culled"] = s.culled;
-    state.counters["shadow_casters"] = s.shadowCasters;
+    bench::countDrawnFrames(state, w.renderer->lastStats());
 }
 BENCHMARK(BM_CityFrame)
     ->DenseRange(1, 5)

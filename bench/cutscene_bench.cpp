@@ -20,6 +20,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "DrawCounters.h"
 #include "menus/AnimationScene.h"
 #include "menus/LevelSelection.h"
 #include "menus/MissionSelection.h"
@@ -160,13 +161,7 @@ void BM_CutsceneFrame(benchmark::State& state) {
         glFinish();
         w.window->swap();
     }
-    const platform::RenderStats& s = w.renderer->lastStats();
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = s.drawCalls;
-    state.counters["instances"] = s.instances;
-    state.counters["culled"] = s.culled;
-    state.counters["shadow_casters"] = s.shadowCasters;
+    bench::countDrawnFrames(state, w.renderer->lastStats());
 }
 BENCHMARK(BM_CutsceneFrame)
     ->DenseRange(1, 5)

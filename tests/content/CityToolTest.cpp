@@ -23,13 +23,6 @@ test::CommandRun run(const std::string& cmd) {
     return test::runCommand(cmd + " 2>&1");
 }
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(CityTool, TheCommittedCitiesAreWhatThePlansMake) {
     test::TempDir out;
     test::CommandRun r = run("python3 " + (kSource / "tools/scenes/make_cities.py").string() +
@@ -37,7 +30,8 @@ TEST(CityTool, TheCommittedCitiesAreWhatThePlansMake) {
     ASSERT_EQ(r.code, 0) << r.output;
     for (int n = 1; n <= 5; ++n) {
         const std::string name = "city" + std::to_string(n) + ".json";
-        EXPECT_EQ(readText(out / name.c_str()), readText(kSource / "content/scenes/cities" / name))
+        EXPECT_EQ(test::readText(out / name.c_str()),
+                  test::readText(kSource / "content/scenes/cities" / name))
             << name << " differs from what tools/scenes/make_cities.py writes: run it again";
     }
 }

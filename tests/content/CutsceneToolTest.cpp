@@ -18,21 +18,14 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = MP_SOURCE_DIR;
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(CutsceneTool, TheCommittedCutSceneIsWhatTheToolWrites) {
     test::TempDir out;
     test::CommandRun r =
         test::runCommand("python3 " + (kSource / "tools/scenes/make_cutscene.py").string() +
                          " --out " + out.path().string() + " 2>&1");
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_EQ(readText(out / "animation_scene.json"),
-              readText(kSource / "content/scenes/animation_scene.json"))
+    EXPECT_EQ(test::readText(out / "animation_scene.json"),
+              test::readText(kSource / "content/scenes/animation_scene.json"))
         << "content/scenes/animation_scene.json differs from what "
            "tools/scenes/make_cutscene.py writes: run it again";
 }

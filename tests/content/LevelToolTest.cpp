@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = MP_SOURCE_DIR;
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(LevelTool, TheCommittedLevelScenesAreWhatTheToolMakes) {
     test::TempDir out;
     test::CommandRun r =
@@ -34,12 +27,12 @@ TEST(LevelTool, TheCommittedLevelScenesAreWhatTheToolMakes) {
     for (const char* scene :
          {"level1.json", "level2.json", "level3.json", "level4.json", "level5.json",
           "bonus_level1.json", "bonus_level2.json", "README.md"}) {
-        EXPECT_EQ(readText(out / scene), readText(kSource / "content/scenes" / scene))
+        EXPECT_EQ(test::readText(out / scene), test::readText(kSource / "content/scenes" / scene))
             << scene << " differs from what tools/scenes/make_levels.py writes: run it again";
     }
     for (const char* name : {"CarWreck.json", "BikeWreck.json", "GunmanDown.json",
                              "PlaneBullet.json", "PlaneRocket.json", "GangsterBullet.json"}) {
-        EXPECT_EQ(readText(out / name), readText(kSource / "content/templates" / name))
+        EXPECT_EQ(test::readText(out / name), test::readText(kSource / "content/templates" / name))
             << name << " differs from what tools/scenes/make_levels.py writes: run it again";
     }
 }

@@ -22,6 +22,10 @@ CommandRun runCommand(const std::string& command);
 /// binary in the command: more of its environment, a time limit.
 CommandRun runGame(const std::string& args, const std::string& before = "");
 
+/// The whole of `file` as written (empty when it cannot be read): for comparing what a tool
+/// wrote with the committed copy.
+std::string readText(const std::filesystem::path& file);
+
 /// `path` in single quotes for the shell.
 std::string quoted(const std::filesystem::path& path);
 

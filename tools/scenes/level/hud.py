@@ -23,14 +23,15 @@ PLAY_SCREEN = ("TimeBar", "Targets", "Coins", "PlayerHealth", "EnemyBars", "Spee
 
 
 def enemy_bars(bars):
-    """The enemies' health bars in one row under the counters: `bars` are (name, label)."""
+    """The enemies' health bars in one row under the counters: `bars` are (name, label). The row
+    keeps clear of the minimap on its left and the nitro offer on its right."""
     n = max(1, len(bars))
-    width = min(280, 1040 // n - 16)
+    width = min(280, 960 // n - 16)
     step = width + 16
     children = [bar(name, [0.9, 0.2, 0.2, 1], ((i - (n - 1) / 2) * step, 0), (width, 36),
                     (0.5, 0.5), (0.5, 0.5), label, font=22)
                 for i, (name, label) in enumerate(bars)]
-    return {"name": "EnemyBars", "components": [place((0.5, 1), (0, -150), (1060, 40), (0.5, 1))],
+    return {"name": "EnemyBars", "components": [place((0.5, 1), (0, -150), (980, 40), (0.5, 1))],
             "children": children}
 
 
@@ -81,7 +82,8 @@ def play_screen(tuning):
              "hurtFlash": {"ref": "Canvas/HurtFlash"}, "hint": {"ref": "Canvas/SwipeHint"},
              "hurtSound": "playerHurt", "warningSound": "timeWarning",
              "countdownSound": "countdown"}]},
-        {"name": "SwipeHint", "components": [place((0.5, 0), (0, 240), (1000, 70))],
+        # Under the typed story, above the road ahead: clear of the controls at the bottom.
+        {"name": "SwipeHint", "components": [place((0.5, 1), (0, -380), (1000, 70), (0.5, 1))],
          "children": [text("Text", tuning["hint"], size=(1000, 70), font=34,
                            color=[1, 1, 1, 0.9])]},
     ]
